@@ -1,0 +1,10 @@
+// setup's main routine: language library first, then the one mode the command line asks for.
+#include "corvid/app.h"
+#include "corvid/arvex.h"
+
+int ProgramMain(int argc, char **argv)
+{
+    App.LoadLanguageLibrary(argv[0], "setup", "1.00");
+    LogPrintf("setup: language %d\n", App.Language);
+    return 0;
+}

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Sets up the machine, builds everything and runs every test, native and under Wine.
+set -euo pipefail
+cd "$(dirname "$0")"
+bash tools/setup-machine.sh
+. tools/build-all.sh
+build_all
+. tools/wine-env.sh "$BUILD_DIR"
+trap wine_stop EXIT
+wine_start
+export ARVEX_ARTEFACTS="$PWD/$BUILD_DIR/artefacts"
+mkdir -p "$ARVEX_ARTEFACTS"
+ctest --test-dir "$BUILD_DIR" --output-on-failure --no-tests=error -j "$JOBS" "$@"
