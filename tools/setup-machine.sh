@@ -25,7 +25,7 @@ packages=(
     wine wine32:i386 wine64
     xvfb x11-utils imagemagick fonts-liberation2
     cups printer-driver-cups-pdf poppler-utils
-    hyperfine
+    hyperfine python3 libcups2:i386
 )
 
 missing=()

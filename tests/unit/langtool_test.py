@@ -1,0 +1,120 @@
+"""The language tool: agreement checks between the four text tables and the scripts it writes."""
+
+import os
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "setup", "lang"))
+import langtool  # noqa: E402
+
+GOOD = {
+    "english": {"10001": "Setup", "2900": "Install $PROGRAM to %s?|Yes|No", "2001.caption": "Welcome"},
+    "german": {"10001": "Installation", "2900": "$PROGRAM nach %s installieren?|Ja|Nein", "2001.caption": "Willkommen"},
+    "french": {"10001": "Installation", "2900": "Installer $PROGRAM dans %s ?|Oui|Non", "2001.caption": "Bienvenue"},
+    "hungarian": {"10001": "Telepítő", "2900": "Telepíti a(z) $PROGRAM programot ide: %s?|Igen|Nem",
+                  "2001.caption": "Üdvözöljük"},
+}
+
+
+def with_change(lang, key, text):
+    tables = {l: dict(t) for l, t in GOOD.items()}
+    if text is None:
+        del tables[lang][key]
+    else:
+        tables[lang][key] = text
+    return tables
+
+
+class CheckTest(unittest.TestCase):
+    def test_agreeing_tables_pass(self):
+        self.assertEqual(langtool.check(GOOD, [("d.rc", "CAPTION @2001.caption\nLTEXT @10001, 1, 2, 3, 4, 5")]), [])
+
+    def test_disagreements_are_found(self):
+        cases = [
+            ("missing text", with_change("french", "2900", None), "missing in french"),
+            ("other conversion", with_change("german", "2900", "$PROGRAM nach %d|Ja|Nein"), "conversions"),
+            ("conversion lost", with_change("german", "2900", "$PROGRAM installieren?|Ja|Nein"), "conversions"),
+            ("$PROG for $PROGRAM", with_change("hungarian", "2900", "$PROG ide: %s?|Igen|Nem"), "placeholders"),
+            ("placeholder added", with_change("french", "10001", "Installation de $PROGRAM"), "placeholders"),
+            ("field lost", with_change("german", "2900", "$PROGRAM nach %s installieren?|Ja"), "fields"),
+            ("not in cp1252", with_change("german", "10001", "Telepítő"), "code page 1252"),
+        ]
+        for name, tables, expected in cases:
+            with self.subTest(name):
+                problems = langtool.check(tables, [])
+                self.assertEqual(len(problems), 1, problems)
+                self.assertIn(expected, problems[0])
+
+    def test_order_of_conversions_counts_but_not_of_names(self):
+        tables = with_change("english", "2900", "%s %d $A $B")
+        for lang in ("german", "french", "hungarian"):
+            tables[lang]["2900"] = "%s %d $B $A"
+        self.assertEqual(langtool.check(tables, []), [])
+        tables["german"]["2900"] = "%d %s $B $A"
+        self.assertEqual(len(langtool.check(tables, [])), 1)
+
+    def test_literal_percent_is_no_conversion(self):
+        tables = with_change("english", "10001", "100%% done")
+        for lang in ("german", "french", "hungarian"):
+            tables[lang]["10001"] = "fertig"
+        self.assertEqual(langtool.check(tables, []), [])
+
+    def test_layout_problems(self):
+        cases = [
+            ("unknown text", "CAPTION @2001.title", "@2001.title is in no table"),
+            ("own text", 'CAPTION "Grüße"', "holds no text of its own"),
+        ]
+        for name, body, expected in cases:
+            with self.subTest(name):
+                problems = langtool.check(GOOD, [("d.rc", body)])
+                self.assertEqual(len(problems), 1, problems)
+                self.assertIn(expected, problems[0])
+
+
+class TableFileTest(unittest.TestCase):
+    def parse(self, body):
+        with tempfile.NamedTemporaryFile("w", encoding="utf-8", suffix=".txt", delete=False) as f:
+            f.write(body)
+        try:
+            return langtool.parse_table(f.name)
+        finally:
+            os.unlink(f.name)
+
+    def test_lines(self):
+        table = self.parse('# comment\n\n10001 Setup\n2900 "  two\\tcells\\n"\n2901 say \\"hi\\" \\\\\n2001.caption Welcome here\n')
+        self.assertEqual(table, {"10001": "Setup", "2900": "  two\tcells\n", "2901": 'say "hi" \\',
+                                 "2001.caption": "Welcome here"})
+
+    def test_errors(self):
+        for name, body in [("twice", "1 a\n1 b\n"), ("bad key", "x1 a\n"), ("bad escape", "1 a\\q\n")]:
+            with self.subTest(name):
+                with self.assertRaises(langtool.LangError):
+                    self.parse(body)
+
+
+class RenderTest(unittest.TestCase):
+    def test_script_in_code_page_with_language(self):
+        data = langtool.render("hungarian", {"10001": 'Telepítő "x"\t\\', "2001.caption": "Üdv"},
+                               [("layouts/d.rc", "CAPTION @2001.caption")])
+        self.assertIn(b"#pragma code_page(1250)", data)
+        self.assertIn(b"LANGUAGE 14, 1", data)
+        self.assertIn(b'10001, "Telep\xedt\xf5 ""x""\\t\\\\"', data)
+        self.assertIn(b'CAPTION "\xdcdv"', data)
+        self.assertNotIn(b"2001.caption,", data)
+
+    def test_german_in_1252(self):
+        data = langtool.render("german", {"10001": "Schließen"}, [])
+        self.assertIn(b"#pragma code_page(1252)", data)
+        self.assertIn(b"LANGUAGE 7, 1", data)
+        self.assertIn(b'"Schlie\xdfen"', data)
+
+    def test_repository_tables_agree(self):
+        root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "setup", "lang")
+        tables = langtool.load_tables(os.path.join(root, "texts"))
+        self.assertEqual(langtool.check(tables, langtool.load_layouts(os.path.join(root, "layouts"))), [])
+        self.assertTrue(all("10001" in t for t in tables.values()))
+
+
+if __name__ == "__main__":
+    unittest.main()
