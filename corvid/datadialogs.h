@@ -9,6 +9,10 @@
 
 class DYNARRAY;
 
+#ifndef ARRAYMAX
+#define ARRAYMAX(a) ((int)(sizeof(a) / sizeof((a)[0])))
+#endif
+
 #define PUSHBINDING_MAGIC 0x50555348
 
 // Dependency rule word: rule number in the low 12 bits, hide instead of disable in bit 16.
