@@ -1,14 +1,8 @@
 // service's main routine: the controller front end.
 #include "corvid/app.h"
-
-int ControllerMain();
+#include "service/controller.h"
 
 int ProgramMain(int, char **)
 {
     return ControllerMain();
-}
-
-int ControllerMain()
-{
-    return 0;
 }

@@ -1,0 +1,116 @@
+// A served program for trying service out: it opens a window of the class named in
+// the sample service.cfg, records how it was started, and ends when its message loop
+// receives WM_QUIT. The record is servicedemo.log beside the program; a file
+// servicedemo.linger there holds milliseconds to wait before ending, so that one can
+// see that the service reports "stopped" only after the program has gone.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+const char WindowClass[] = "ArvexServiceDemo";
+char Directory[MAX_PATH];
+
+void BesideProgram(char *out, const char *name)
+{
+    snprintf(out, MAX_PATH, "%s\\%s", Directory, name);
+}
+
+void Record(const char *fmt, const char *text)
+{
+    char file[MAX_PATH];
+    BesideProgram(file, "servicedemo.log");
+    FILE *f = fopen(file, "a");
+    if (!f)
+        return;
+    fprintf(f, fmt, text);
+    fputc('\n', f);
+    fclose(f);
+}
+
+// The arguments: the command line without the program's own (possibly quoted) name.
+const char *Arguments(const char *cmdline)
+{
+    const char *p = cmdline;
+    if (*p == '"') {
+        p = strchr(p + 1, '"');
+        p = p ? p + 1 : cmdline + strlen(cmdline);
+    } else {
+        while (*p && *p != ' ')
+            p++;
+    }
+    while (*p == ' ')
+        p++;
+    return p;
+}
+
+int LingerMilliseconds()
+{
+    char file[MAX_PATH];
+    BesideProgram(file, "servicedemo.linger");
+    FILE *f = fopen(file, "r");
+    if (!f)
+        return 0;
+    int ms = 0;
+    if (fscanf(f, "%d", &ms) != 1)
+        ms = 0;
+    fclose(f);
+    return ms > 0 ? ms : 0;
+}
+
+LRESULT CALLBACK DemoProc(HWND window, UINT msg, WPARAM wparam, LPARAM lparam)
+{
+    if (msg == WM_DESTROY) {
+        PostQuitMessage(0);
+        return 0;
+    }
+    return DefWindowProcA(window, msg, wparam, lparam);
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show)
+{
+    DWORD len = GetModuleFileNameA(nullptr, Directory, MAX_PATH - 1);
+    Directory[len < MAX_PATH ? len : MAX_PATH - 1] = 0;
+    char *slash = strrchr(Directory, '\\');
+    if (slash)
+        *slash = 0;
+
+    char cwd[MAX_PATH] = "";
+    GetCurrentDirectoryA(MAX_PATH, cwd);
+    char pid[16];
+    snprintf(pid, sizeof pid, "%lu", (unsigned long)GetCurrentProcessId());
+    Record("started pid=%s", pid);
+    Record("args=%s", Arguments(GetCommandLineA()));
+    Record("cwd=%s", cwd);
+
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = DemoProc;
+    wc.hInstance = instance;
+    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    wc.hbrBackground = (HBRUSH)(COLOR_WINDOW + 1);
+    wc.lpszClassName = WindowClass;
+    RegisterClassA(&wc);
+    HWND window = CreateWindowA(WindowClass, "Arvex service demo", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+                                CW_USEDEFAULT, 320, 120, nullptr, nullptr, instance, nullptr);
+    if (!window) {
+        Record("no window%s", "");
+        return 1;
+    }
+    ShowWindow(window, show);
+
+    MSG msg;
+    while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+    Record("quit%s", "");
+    Sleep(LingerMilliseconds());
+    DestroyWindow(window);
+    Record("ended%s", "");
+    return 0;
+}

@@ -1,0 +1,278 @@
+#include "service/ntservice.h"
+
+#include <cstring>
+
+#include "corvid/app.h"
+#include "corvid/arvex.h"
+#include "corvid/osysfile.h"
+#include "corvid/winmisc.h"
+
+namespace {
+
+// The control handler and ServiceMain reach the object only through this pointer.
+NTSERVICE *CurrentService = nullptr;
+
+class SCMHANDLE {
+public:
+    SC_HANDLE h;
+    explicit SCMHANDLE(SC_HANDLE handle) : h(handle) {}
+    ~SCMHANDLE()
+    {
+        if (h)
+            CloseServiceHandle(h);
+    }
+    SCMHANDLE(const SCMHANDLE &) = delete;
+    SCMHANDLE &operator=(const SCMHANDLE &) = delete;
+};
+
+BOOL CopyText(char *buffer, const char *text)
+{
+    size_t len = text ? strlen(text) : 0;
+    if (len >= SERVICE_TEXTMAX) {
+        buffer[0] = 0;
+        return FALSE;
+    }
+    memcpy(buffer, text ? text : "", len + 1);
+    return TRUE;
+}
+
+STRING ModuleFileName()
+{
+    char path[MAX_PATH + 1];
+    DWORD len = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    if (len >= MAX_PATH)
+        len = MAX_PATH;
+    path[len] = 0;
+    return STRING(path);
+}
+
+BOOL EndsWithNoCase(const STRING &text, const char *tail)
+{
+    int n = (int)strlen(tail);
+    return text.StrLen >= n && StrICmp(text.Buffer + text.StrLen - n, tail, 0) == 0;
+}
+
+}  // namespace
+
+NTSERVICE::NTSERVICE(HINSTANCE instance, const char *name, DWORD controlsaccepted)
+    : Name(name), hStatus(nullptr), hInstance(instance), StopReported(FALSE)
+{
+    memset(&Status, 0, sizeof Status);
+    Status.dwServiceType = SERVICE_WIN32_OWN_PROCESS;
+    Status.dwCurrentState = SERVICE_STOPPED;
+    Status.dwControlsAccepted = controlsaccepted;
+    CurrentService = this;
+}
+
+NTSERVICE::~NTSERVICE()
+{
+    if (CurrentService == this)
+        CurrentService = nullptr;
+}
+
+const char *NTSERVICE::GetDependencies() { return nullptr; }
+BOOL NTSERVICE::Init() { return TRUE; }
+void NTSERVICE::OnStop() {}
+void NTSERVICE::OnInterrogate() {}
+void NTSERVICE::OnPause() {}
+void NTSERVICE::OnContinue() {}
+void NTSERVICE::OnShutdown() {}
+BOOL NTSERVICE::OnUserControl(DWORD) { return FALSE; }
+
+BOOL NTSERVICE::IsInstalled(const char *name)
+{
+    SCMHANDLE scm(OpenSCManagerA(nullptr, nullptr, SC_MANAGER_ALL_ACCESS));
+    if (!scm.h)
+        return FALSE;
+    SCMHANDLE svc(OpenServiceA(scm.h, name ? name : Name, SERVICE_QUERY_CONFIG));
+    return svc.h != nullptr;
+}
+
+BOOL NTSERVICE::Install(DWORD starttype)
+{
+    // Quoted, so that a path with blanks cannot be read as a shorter program name.
+    STRING binary("\"");
+    binary.Append(ModuleFileName()).Append("\"");
+    SCMHANDLE scm(OpenSCManagerA(nullptr, nullptr, SC_MANAGER_ALL_ACCESS));
+    if (!scm.h)
+        return FALSE;
+    SCMHANDLE svc(CreateServiceA(scm.h, Name, Name, SERVICE_ALL_ACCESS,
+                                 SERVICE_WIN32_OWN_PROCESS | SERVICE_INTERACTIVE_PROCESS, starttype,
+                                 SERVICE_ERROR_NORMAL, binary.Buffer, nullptr, nullptr, GetDependencies(),
+                                 nullptr, nullptr));
+    LogPrintf("NTSERVICE::Install %s %s rc=%d\n", Name, binary.Buffer, svc.h ? 1 : 0);
+    return svc.h != nullptr;
+}
+
+BOOL NTSERVICE::Delete()
+{
+    SCMHANDLE scm(OpenSCManagerA(nullptr, nullptr, SC_MANAGER_ALL_ACCESS));
+    if (!scm.h)
+        return FALSE;
+    SCMHANDLE svc(OpenServiceA(scm.h, Name, DELETE));
+    if (!svc.h)
+        return FALSE;
+    return DeleteService(svc.h) ? TRUE : FALSE;
+}
+
+BOOL NTSERVICE::RunDispatcher()
+{
+    SERVICE_TABLE_ENTRYA table[2];
+    table[0].lpServiceName = const_cast<char *>(Name);
+    table[0].lpServiceProc = ServiceMain;
+    table[1].lpServiceName = nullptr;
+    table[1].lpServiceProc = nullptr;
+    BOOL ok = StartServiceCtrlDispatcherA(table) ? TRUE : FALSE;
+    LogPrintf("NTSERVICE::RunDispatcher rc=%d\n", ok);
+    return ok;
+}
+
+void NTSERVICE::SetStatus(DWORD state)
+{
+    CRITSECTLOCK hold(&Lock);
+    // Nothing may follow "stopped": the process is about to end.
+    if (StopReported)
+        return;
+    Status.dwCurrentState = state;
+    if (state == SERVICE_STOPPED) {
+        StopReported = TRUE;
+        if (Status.dwServiceSpecificExitCode == 0)
+            Status.dwServiceSpecificExitCode = 1;
+    }
+    Status.dwCheckPoint = 0;
+    Status.dwWaitHint = 0;
+    LogPrintf("NTSERVICE::SetStatus %lu\n", (unsigned long)state);
+    if (hStatus)
+        SetServiceStatus(hStatus, &Status);
+}
+
+void NTSERVICE::ReportCurrentStatus()
+{
+    CRITSECTLOCK hold(&Lock);
+    SetStatus(Status.dwCurrentState);
+}
+
+BOOL NTSERVICE::Initialize()
+{
+    SetStatus(SERVICE_START_PENDING);
+    SetLastError(0);
+    BOOL ok = Init();
+    {
+        CRITSECTLOCK hold(&Lock);
+        Status.dwWin32ExitCode = GetLastError();
+        Status.dwCheckPoint = 0;
+        Status.dwWaitHint = 0;
+    }
+    if (!ok) {
+        SetStatus(SERVICE_STOPPED);
+        return FALSE;
+    }
+    SetStatus(SERVICE_RUNNING);
+    return TRUE;
+}
+
+void WINAPI NTSERVICE::ServiceMain(DWORD, LPSTR *)
+{
+    NTSERVICE *service = CurrentService;
+    if (!service)
+        return;
+    {
+        CRITSECTLOCK hold(&service->Lock);
+        service->Status.dwCurrentState = SERVICE_START_PENDING;
+    }
+    service->hStatus = RegisterServiceCtrlHandlerA(service->Name, ControlHandler);
+    if (!service->hStatus)
+        return;
+    if (service->Initialize()) {
+        {
+            CRITSECTLOCK hold(&service->Lock);
+            service->Status.dwWin32ExitCode = 0;
+            service->Status.dwCheckPoint = 0;
+            service->Status.dwWaitHint = 0;
+        }
+        service->Run();
+    }
+    service->SetStatus(SERVICE_STOPPED);
+}
+
+void WINAPI NTSERVICE::ControlHandler(DWORD code)
+{
+    NTSERVICE *service = CurrentService;
+    if (!service)
+        return;
+    LogPrintf("NTSERVICE::ControlHandler %lu\n", (unsigned long)code);
+    switch (code) {
+    case SERVICE_CONTROL_STOP:
+        service->SetStatus(SERVICE_STOP_PENDING);
+        service->OnStop();
+        break;
+    case SERVICE_CONTROL_PAUSE:
+        service->OnPause();
+        break;
+    case SERVICE_CONTROL_CONTINUE:
+        service->OnContinue();
+        break;
+    case SERVICE_CONTROL_INTERROGATE:
+        service->OnInterrogate();
+        break;
+    case SERVICE_CONTROL_SHUTDOWN:
+        service->OnShutdown();
+        break;
+    default:
+        service->OnUserControl(code);
+        break;
+    }
+    service->ReportCurrentStatus();
+}
+
+APPSERVICE::APPSERVICE(HINSTANCE instance, const char *name, const char *winclass, const char *exe)
+    : NTSERVICE(instance, name, SERVICE_ACCEPT_STOP | SERVICE_ACCEPT_SHUTDOWN)
+{
+    BOOL classfits = CopyText(AppWinClass, winclass);
+    BOOL exefits = CopyText(AppExe, exe);
+    TextsFit = classfits && exefits;
+}
+
+APPSERVICE::~APPSERVICE() {}
+
+const char *APPSERVICE::GetDependencies() { return nullptr; }
+BOOL APPSERVICE::Init() { return TRUE; }
+void APPSERVICE::OnInterrogate() {}
+void APPSERVICE::OnPause() {}
+void APPSERVICE::OnContinue() {}
+void APPSERVICE::OnShutdown() { OnStop(); }
+BOOL APPSERVICE::OnUserControl(DWORD) { return TRUE; }
+
+STRING ServedWorkingDirectory(const STRING &dir)
+{
+    STRING work(dir);
+    STRING marker(dir);
+    marker.Append("\\..\\main.cpp");
+    if (EndsWithNoCase(dir, "\\Debug") && FILEPATH(marker.Buffer).Exists())
+        work.CutRight(6);
+    else if (EndsWithNoCase(dir, "\\Release") && FILEPATH(marker.Buffer).Exists())
+        work.CutRight(8);
+    return work;
+}
+
+void APPSERVICE::Run()
+{
+    if (!TextsFit)
+        return;
+    STRING dir = APPFRAME::DirectoryPart(ModuleFileName().Buffer);
+    STRING program(dir);
+    program.Append("\\").Append(AppExe);
+    STRING work = ServedWorkingDirectory(dir);
+    LogPrintf("APPSERVICE::Run %s in %s\n", program.Buffer, work.Buffer);
+    StartProgram(program.Buffer, "/service", work.Buffer, nullptr, TRUE);
+}
+
+void APPSERVICE::OnStop()
+{
+    if (!TextsFit)
+        return;
+    HWND window = FindWindowA(AppWinClass, nullptr);
+    LogPrintf("APPSERVICE::OnStop %s %p\n", AppWinClass, (void *)window);
+    if (window)
+        PostMessageA(window, WM_QUIT, 0, 0);
+}

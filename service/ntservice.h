@@ -1,0 +1,76 @@
+// NTSERVICE: one service of this process under the service control manager, and
+// APPSERVICE, the service that runs the configured program while it is up.
+#pragma once
+
+#include <windows.h>
+
+#include "corvid/osys.h"
+#include "service/serviceconfig.h"
+
+class NTSERVICE {
+public:
+    const char *Name;               // points into the configuration table, not copied
+    SERVICE_STATUS_HANDLE hStatus;
+    SERVICE_STATUS Status;
+    CRITSECT Lock;                  // guards every status report
+    HINSTANCE hInstance;
+    BOOL StopReported;
+
+    NTSERVICE(HINSTANCE instance, const char *name, DWORD controlsaccepted);
+    virtual ~NTSERVICE();
+    NTSERVICE(const NTSERVICE &) = delete;
+    NTSERVICE &operator=(const NTSERVICE &) = delete;
+
+    virtual const char *GetDependencies();
+    virtual void Run() = 0;
+    virtual BOOL Init();
+    virtual void OnStop();
+    virtual void OnInterrogate();
+    virtual void OnPause();
+    virtual void OnContinue();
+    virtual void OnShutdown();
+    virtual BOOL OnUserControl(DWORD code);
+
+    BOOL IsInstalled(const char *name);
+    BOOL Install(DWORD starttype);
+    BOOL Delete();
+    BOOL RunDispatcher();
+    void SetStatus(DWORD state);
+
+    static void WINAPI ServiceMain(DWORD argc, LPSTR *argv);
+    static void WINAPI ControlHandler(DWORD code);
+
+protected:
+    BOOL Initialize();
+    // Reports the state as it is at the moment of the report.
+    void ReportCurrentStatus();
+};
+
+class APPSERVICE : public NTSERVICE {
+public:
+    char AppExe[SERVICE_TEXTMAX];
+    char AppWinClass[SERVICE_TEXTMAX];
+
+    // FALSE from Fits() when a text did not fit its buffer; the object then refuses to run.
+    APPSERVICE(HINSTANCE instance, const char *name, const char *winclass, const char *exe);
+    ~APPSERVICE() override;
+
+    BOOL Fits() const { return TextsFit; }
+
+    const char *GetDependencies() override;
+    void Run() override;
+    BOOL Init() override;
+    void OnStop() override;
+    void OnInterrogate() override;
+    void OnPause() override;
+    void OnContinue() override;
+    void OnShutdown() override;
+    BOOL OnUserControl(DWORD code) override;
+
+private:
+    BOOL TextsFit;
+};
+
+// The directory that the served program runs in, for the directory of service.exe:
+// a trailing "\Debug" or "\Release" is cut when dir\..\main.cpp exists.
+STRING ServedWorkingDirectory(const STRING &dir);

@@ -1,0 +1,13 @@
+// Resource and control numbers of service, shared by service.rc and the code.
+#pragma once
+
+#define IDD_CONTROLLER 100
+#define IDI_SERVICE 1
+#define IDC_INSTALL 1100
+#define IDC_UNINSTALL 1101
+#define IDC_START 1102
+#define IDC_STOP 1103
+#define IDC_STATUSLINE 1104
+#define IDC_RESULTLINE 1105
+#define IDC_DONE 2
+#define IDC_HELPBUTTON 9
