@@ -19,6 +19,11 @@ public:
     virtual ~DYNARRAYBASE();
     DYNARRAYBASE(const DYNARRAYBASE &) = delete;
     DYNARRAYBASE &operator=(const DYNARRAYBASE &) = delete;
+
+protected:
+    // A lock and a table of the given number of NULL slots.
+    explicit DYNARRAYBASE(int slots);
+    void DestroyItems();
 };
 
 class DYNARRAY : public DYNARRAYBASE {
@@ -32,14 +37,22 @@ public:
     int Compare(const STRING *a, const STRING *b, int flags) override;
     void Clear();
     void CopyFrom(const DYNARRAY &src);
+    // A position outside 0 .. ItemCount is reported and nothing is inserted.
     void Insert(int pos, const STRING &item);
     void Add(const STRING &item);
+    // Positions outside the items are reported and change nothing.
     void Delete(int pos);
     STRING *Get(int i);
     int Count();
     void Swap(int pos1, int pos2);
+    // Appends the lines of a text file (CR LF or LF ends a line, Ctrl-Z ends the text).
     int LoadLines(const char *file, int unescape);
 
     void Lock();
     void Unlock();
 };
+
+// Text-mode file contents, converted the same way on every platform: files are read
+// and written as bytes, CR LF on disk is LF in the text and a Ctrl-Z byte ends it.
+STRING TextFromDisk(const STRING &bytes);
+STRING TextToDisk(const STRING &text);

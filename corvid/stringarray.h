@@ -10,6 +10,8 @@ public:
     DYNARRAY Values;
     int LockTable;
     STRING Key;
+    // Handed out by Get for a key that no file line could carry; belongs to no entry.
+    STRING Rejected;
 
     STRINGARRAY();
     explicit STRINGARRAY(const STRING &text);  // parses the text form
@@ -17,6 +19,8 @@ public:
     STRINGARRAY(const STRINGARRAY &) = delete;
     STRINGARRAY &operator=(const STRINGARRAY &) = delete;
 
+    // Creates a missing key with a NULL value. A key holding "=", LF or Ctrl-Z, or
+    // naming "#Handle" or "#Key", is reported and not created.
     STRING *Get(const char *key);
     int IndexOf(const char *key);
     BOOL HasKey(const char *key);
@@ -26,3 +30,6 @@ public:
     BOOL LoadFile(const char *file);
     BOOL SaveFile(const char *file);
 };
+
+// Whether a line "key=..." reads back as this key (and not as "#Handle" or "#Key").
+BOOL KeyFitsText(const char *key);
