@@ -22,6 +22,14 @@ public:
     int TestArgValue(const char *name, int n);
     STRING GetArgValue(const char *name, int n);
 
+    // Start of the process, in the frame's order: program directory (made current),
+    // command-line tokens, then the commandline.ini files; logging options act at once.
+    void BuildArguments(const char *cmdline, const char *programpath);
+    // Language from the option LANG, else from the thread locale's primary language.
+    void ChooseLanguage(unsigned long threadlocale);
+    // Seconds of the STARTDELAY option; 0 when absent, empty, negative or not a number.
+    int StartDelaySeconds();
+
 #ifdef _WIN32
     static int WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR cmdline, int show);
     // Loads "<dir>\<name><language>.dll"; does not return when no library can be loaded.
@@ -44,4 +52,11 @@ STRING DirectoryPart(const char *path);
 STRING ApplyBuildDirRule(const STRING &dir);
 // "GER" -> 7, "ENGL" -> 9, "FRENCH" -> 12, "HUNGARIAN" -> 14, else the number the text reads.
 int LanguageNumber(const char *value);
+// "german.dll", "french.dll", "hungarian.dll" for 7, 12, 14; "english.dll" otherwise.
+const char *LanguageLibraryFile(int language);
+// Joins a directory and a file name with the platform's separator.
+STRING JoinPath(const STRING &dir, const char *name);
+BOOL FileExists(const char *path);
+// Platform side: makes dir the current directory.
+BOOL ChangeDirectory(const char *dir);
 }  // namespace APPFRAME

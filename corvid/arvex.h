@@ -14,6 +14,13 @@ int LogPrintf(const char *fmt, ...)
 #endif
     ;
 
+// Whether a message number passes a level mask: its low four bits (level) are not above
+// the mask's, and a number of 16 or more shares a category bit with the mask.
+int LogLevelPasses(int msgno, int mask);
+
+// 1 while "/NOASSERT" has turned the report boxes off.
+int LogQuietAssertions();
+
 // As LogPrintf, but only when msgno passes the level mask.
 int LogPrintfLevel(int msgno, const char *fmt, ...)
 #ifdef __GNUC__
@@ -39,6 +46,7 @@ void SetAssertCaption(const char *caption);
 void SetAssertLanguage(int language);
 
 // Lets tests watch reports; called for every failed condition before anything else happens.
+// While a hook is set no report box is shown (as with the quiet flag), so tests never block.
 typedef void (*ASSERTHOOK)(const char *condtext, const char *file, int line, const char *info);
 void SetAssertHook(ASSERTHOOK hook);
 
