@@ -83,3 +83,5 @@ STRING operator||(const STRING &s, const STRING &t);
 const char *NullGuard(const char *p, const char *who);
 int StrICmp(const char *a, const char *b, int nullaware);
 void StringPoolShutdown();
+// Free 96-byte blocks the pool holds now (0 once it is closed).
+int StringPoolHeld();

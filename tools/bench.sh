@@ -1,0 +1,12 @@
+#!/bin/bash
+# Builds a plain (unsanitized) Release tree of the native code and runs the benchmarks.
+# Usage: tools/bench.sh [benchmark arguments...]   (BENCH_DIR overrides the tree)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+BENCH_DIR=${BENCH_DIR:-build/bench}
+if [ ! -f "$BENCH_DIR/build.ninja" ]; then
+    cmake -S . -B "$BENCH_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DARVEX_SANITIZE=OFF \
+        -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 >/dev/null
+fi
+cmake --build "$BENCH_DIR" --target bench_strings
+"$BENCH_DIR/bin/bench_strings" "$@"
