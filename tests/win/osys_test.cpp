@@ -229,6 +229,7 @@ TEST(ErrorText, MessagesWithInsertsAreTakenAsTheyStand)
         std::string text = Str(OSYS::ErrorText(code));
         ASSERT_FALSE(text.empty()) << code;
         EXPECT_TRUE(text.back() != '\n' && text.back() != '\r') << code;
+        EXPECT_LE(text.size(), 255u) << code;
         if (text.find("%1") != std::string::npos)
             withInserts++;
     }
