@@ -484,6 +484,12 @@ STRING &STRING::Append(const char *text, int len)
     }
     if (len == -1)
         len = static_cast<int>(strlen(t));
+    if (Buffer && len < BufLen - StrLen) {
+        memcpy(Buffer + StrLen, t, static_cast<size_t>(len));
+        StrLen += len;
+        Buffer[StrLen] = 0;
+        return *this;
+    }
     long long total = static_cast<long long>(StrLen) + len;
     if (!LengthFits(total))
         return *this;
