@@ -251,6 +251,12 @@ BOOL OSYS::CopyTree(const char *fromdir, const char *to, const char *pattern, BO
 
 int OSYS::DeleteTree(const char *dir, const char *pattern, BOOL recurse)
 {
+    // An empty name would stand for the current directory: never wipe that by accident
+    // (an unset path from a registration, say). Callers who mean it pass ".".
+    if (dir == NULL || *dir == 0) {
+        ARVEX_ASSERT(dir!=NULL && *dir!=0, "DeleteTree");
+        return 0;
+    }
     DYNARRAY list;
     ListFiles(dir, pattern, &list, recurse);
     list.Add(STRING(dir));

@@ -305,4 +305,16 @@ TEST_F(Tree, DeleteTreeWithoutRecursion)
     EXPECT_EQ(TreeEntries(Top), (std::vector<std::string>{"sub\\", "sub\\b.txt"}));
 }
 
+TEST_F(Tree, DeleteTreeRefusesAnEmptyDirectoryName)
+{
+    ReportRecorder reports;
+    InDirectory in(Top);
+    EXPECT_EQ(OSYS::DeleteTree("", "*", TRUE), 0);
+    EXPECT_EQ(OSYS::DeleteTree(nullptr, "*", TRUE), 0);
+    std::vector<std::string> left = TreeEntries(Top);
+    left.erase(std::remove(left.begin(), left.end(), "assert.log"), left.end());  // the reports' own file
+    EXPECT_EQ(left, (std::vector<std::string>{"a.txt", "sub\\", "sub\\b.txt"}));
+    EXPECT_EQ(reports.Conditions(), (std::vector<std::string>{"dir!=NULL && *dir!=0", "dir!=NULL && *dir!=0"}));
+}
+
 }  // namespace
