@@ -444,7 +444,9 @@ HWND ShowNotice(HWND owner, const char *caption, const char *text, const char *k
     SendMessageA(notice->hCheck, WM_SETFONT, (WPARAM)notice->hFont, FALSE);
 
     SIZE text_size = MeasureText(notice->hEdit, notice->hFont, text);
-    int width = (text_size.cx < 50 ? 50 : text_size.cx) + 30;
+    // The scroll bar, the edit's border and the window frame come on top, so that no line wraps.
+    int width = (text_size.cx < 50 ? 50 : text_size.cx) + 30 + GetSystemMetrics(SM_CXVSCROLL) +
+                2 * GetSystemMetrics(SM_CXEDGE) + 2 * GetSystemMetrics(SM_CXSIZEFRAME);
     int height = 50 + text_size.cy + 85;
     RECT work;
     SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);

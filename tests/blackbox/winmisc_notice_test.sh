@@ -1,0 +1,87 @@
+#!/bin/bash
+# The notice: shown until it is closed with "do not show this window again" checked; the
+# choice lands in the real registry under HKCU\Software\Arvex\<key>. English and German.
+# Usage: winmisc_notice_test.sh BIN_DIR
+set -euo pipefail
+. "$(dirname "$0")/lib.sh"
+bb_init "$1"
+
+key="WinmiscNotice-$$"
+regkey="HKCU\\Software\\Arvex\\$key"
+value=DontShowAgainSrvCtrl
+text='The service controller starts and stops the served program.\n\nClose this window to go on.'
+text_de='Die Dienststeuerung startet und beendet das Programm des Dienstes.\n\nDas Fenster kann jetzt geschlossen werden.'
+run="$BB_TMP/run"
+mkdir -p "$run"
+cp "$BB_BIN/winmiscdemo.exe" "$BB_BIN"/setup*.dll "$run/"
+
+reg_value() {
+    wine reg query "$regkey" /v "$value" </dev/null >"$BB_TMP/reg.out" 2>/dev/null || return 0
+    tr -d '\r' <"$BB_TMP/reg.out" | sed -n "s/^ *$value \{2,\}\(REG_[A-Z_]*\) *\(.*\)\$/\1 \2/p"
+}
+cleanup_key() { wine reg delete "$regkey" /f </dev/null >/dev/null 2>&1 || true; }
+cleanup_key
+
+# show_notice WANT_SHOWN [LANG]: runs the demo; a shown notice stays on the screen.
+show_notice() {
+    rm -f "$run/result.txt"
+    if [ -n "${2:-}" ]; then
+        bb_start "$run/winmiscdemo.exe" notice "$key" "$value" "$text_de" "/LANG:$2"
+    else
+        bb_start "$run/winmiscdemo.exe" notice "$key" "$value" "$text"
+    fi
+    if [ "$1" = 1 ]; then
+        bb_drive wait-window --pid "$BB_WINPID" --title "Arvex Service" >/dev/null
+    else
+        closed 0
+    fi
+}
+
+# closed WANT_SHOWN: the demo has ended and says whether it showed the notice.
+closed() {
+    bb_expect_exit 0
+    bb_assert_eq "shown=$1" "$(tr -d '\r' <"$run/result.txt")" "notice shown"
+}
+
+# First time: text and box as the user sees them; closed unchecked, nothing is stored.
+show_notice 1
+bb_assert_contains "$(bb_drive text --id 1001)" "starts and stops the served program." "notice text"
+bb_assert_eq "Do not show this window again" "$(bb_drive text --id 1002 | tr -d '\r')" "check box"
+bb_drive state --id 1002 --expect "visible=1 checked=0" >/dev/null
+bb_screenshot notice-english
+bb_drive close
+closed 1
+bb_assert_eq "" "$(reg_value)" "value after closing unchecked"
+
+# Closed unchecked: shown again. Now checked and closed.
+show_notice 1
+bb_drive click --id 1002 >/dev/null
+bb_drive state --id 1002 --expect checked=1 >/dev/null
+bb_drive close
+closed 1
+bb_assert_eq "REG_BINARY 01000000" "$(reg_value)" "value after closing checked"
+
+# Not shown again, in either language.
+show_notice 0
+show_notice 0 GER
+
+# German check box; a cleared value shows the notice again.
+wine reg add "$regkey" /v "$value" /t REG_BINARY /d 00000000 /f </dev/null >/dev/null 2>&1
+show_notice 1 GER
+bb_assert_eq "Dieses Fenster nicht mehr anzeigen" "$(bb_drive text --id 1002 | tr -d '\r')" "German check box"
+bb_screenshot notice-german
+bb_drive close
+closed 1
+bb_assert_eq "REG_BINARY 00000000" "$(reg_value)" "value after closing unchecked again"
+
+# Without a key and value name there is no box and nothing to remember.
+rm -f "$run/result.txt"
+bb_start "$run/winmiscdemo.exe" notice - - "$text"
+bb_drive wait-window --pid "$BB_WINPID" --title "Arvex Service" >/dev/null
+bb_drive state --id 1002 --expect visible=0 >/dev/null
+bb_drive close
+closed 1
+
+cleanup_key
+bb_assert_no_processes
+echo "notice: all checks passed"

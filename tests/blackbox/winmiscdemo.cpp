@@ -1,0 +1,190 @@
+// Puts the small toolkit services on the screen for the black-box tests, entered through
+// the frame with the language library beside it. One command per run; what it saw goes
+// to result.txt in the program directory:
+//   box info|error|ask TEXT              -> result=<AskYesNo>
+//   notice KEY VALUE TEXT                -> shown=0|1 (runs until the notice is closed)
+//   start wait|nowait PATH ARGS WORKDIR TITLE   ("-" for null) -> rc=N
+//   filedialog MODE INITIAL [FILTER]     -> result=<path>|<null>
+//   help FILE [CONTEXT...]               -> ids=..., show N=0|1, engine=0|1
+//   print FILE [dialog]                  -> printed=0|1
+#include <windows.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "corvid/app.h"
+#include "corvid/strings.h"
+#include "corvid/winhelp.h"
+#include "corvid/winmisc.h"
+#include "corvid/winprint.h"
+
+static void Result(const char *fmt, ...)
+{
+    if (FILE *f = fopen("result.txt", "ab")) {
+        va_list args;
+        va_start(args, fmt);
+        vfprintf(f, fmt, args);
+        va_end(args);
+        fputc('\n', f);
+        fclose(f);
+    }
+}
+
+static const char *Arg(const char *a) { return strcmp(a, "-") == 0 ? nullptr : a; }
+
+static STRING Unescape(const char *text)
+{
+    // Tests pass line breaks as "\n" in one argument.
+    STRING out("");
+    for (const char *p = text; *p; p++) {
+        if (p[0] == '\\' && p[1] == 'n') {
+            out.Append("\n", 1);
+            p++;
+        } else {
+            out.Append(p, 1);
+        }
+    }
+    return out;
+}
+
+static int Box(int argc, char **argv)
+{
+    if (argc < 4)
+        return 2;
+    STRING text = Unescape(argv[3]);
+    if (strcmp(argv[2], "info") == 0)
+        InfoBox(nullptr, nullptr, text.Buffer);
+    else if (strcmp(argv[2], "error") == 0)
+        ErrorBox(nullptr, nullptr, text.Buffer);
+    else
+        Result("result=%d", AskYesNo(nullptr, nullptr, text.Buffer));
+    return 0;
+}
+
+static int Notice(int argc, char **argv)
+{
+    if (argc < 5)
+        return 2;
+    STRING text = Unescape(argv[4]);
+    HWND notice = ShowNotice(nullptr, "Arvex Service", text.Buffer, Arg(argv[2]), Arg(argv[3]));
+    Result("shown=%d", notice != nullptr);
+    // A close sent from another process is handled inside the wait and posts nothing.
+    while (notice && IsWindow(notice)) {
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 200, QS_ALLINPUT);
+    }
+    return 0;
+}
+
+static int Start(int argc, char **argv)
+{
+    if (argc < 7)
+        return 2;
+    BOOL wait = strcmp(argv[2], "wait") == 0;
+    HANDLE go = nullptr, done = nullptr;
+    if (!wait) {
+        go = CreateEventA(nullptr, TRUE, FALSE, "winmiscdemo-go");
+        done = CreateEventA(nullptr, TRUE, FALSE, "winmiscdemo-done");
+    }
+    int rc = StartProgram(argv[3], Arg(argv[4]), Arg(argv[5]), Arg(argv[6]), wait);
+    Result("rc=%d", rc);
+    if (!wait) {
+        SetEvent(go);
+        if (rc)
+            WaitForSingleObject(done, 60000);
+        CloseHandle(go);
+        CloseHandle(done);
+    }
+    return 0;
+}
+
+static int FileDlg(int argc, char **argv)
+{
+    if (argc < 4)
+        return 2;
+    STRING filter;
+    if (argc > 4)
+        filter = Unescape(argv[4]);
+    const char *chosen = FileDialog(nullptr, "Pick", Arg(argv[3]), atoi(argv[2]), filter.Buffer);
+    Result("result=%s", chosen ? chosen : "<null>");
+    return 0;
+}
+
+static int Help(int argc, char **argv)
+{
+    if (argc < 3)
+        return 2;
+    HelpFile.SetFile(argv[2]);
+    STRING ids;
+    ids.Format("ids=%d:", HelpFile.NumHelpIds);
+    for (int i = 0; i < HelpFile.NumHelpIds; i++)
+        ids.AppendFormat(i ? ",%d" : "%d", HelpFile.HelpIds[i]);
+    Result("%s", ids.Buffer);
+    BOOL shown = FALSE;
+    for (int i = 3; i < argc; i++) {
+        BOOL ok = HelpFile.ShowContext(atoi(argv[i]));
+        shown |= ok;
+        Result("show %s=%d", argv[i], ok);
+    }
+    if (shown) {
+        // The help engine's window comes up on its own time.
+        BOOL engine = FALSE;
+        for (int i = 0; i < 200 && !engine; i++) {
+            engine = FindWindowA("MS_WINHELP", nullptr) != nullptr;
+            if (!engine)
+                Sleep(50);
+        }
+        Result("engine=%d", engine);
+    }
+    return 0;
+}
+
+static int Print(int argc, char **argv)
+{
+    if (argc < 3)
+        return 2;
+    STRING text;
+    if (!text.Load(argv[2], "rb"))
+        return 3;
+    PRINTER printer;
+    BOOL usedefault = !(argc > 3 && strcmp(argv[3], "dialog") == 0);
+    if (!printer.ChoosePrinter(nullptr, nullptr, nullptr, -1, nullptr, usedefault)) {
+        Result("printed=%d", 0);
+        return 0;
+    }
+    printer.SetFont("Courier New", 12, FALSE, FALSE);
+    printer.SetMargins(25, 25, 15, 20);
+    printer.StartDocument("ORDER", FALSE);
+    printer.NewPage();
+    printer.Print(text.Buffer, text.StrLen);
+    printer.EndDocument();
+    Result("printed=%d", 1);
+    return 0;
+}
+
+int ProgramMain(int argc, char **argv)
+{
+    App.LoadLanguageLibrary(argv[0], "setup", "1.00");
+    if (argc < 2)
+        return 2;
+    const char *cmd = argv[1];
+    if (strcmp(cmd, "box") == 0)
+        return Box(argc, argv);
+    if (strcmp(cmd, "notice") == 0)
+        return Notice(argc, argv);
+    if (strcmp(cmd, "start") == 0)
+        return Start(argc, argv);
+    if (strcmp(cmd, "filedialog") == 0)
+        return FileDlg(argc, argv);
+    if (strcmp(cmd, "help") == 0)
+        return Help(argc, argv);
+    if (strcmp(cmd, "print") == 0)
+        return Print(argc, argv);
+    return 2;
+}
