@@ -34,12 +34,7 @@ private:
 
 STRING **NewTable(int slots)
 {
-    STRING **table = new (std::nothrow) STRING *[slots > 0 ? slots : 1];
-    if (table) {
-        for (int i = 0; i < slots; i++)
-            table[i] = nullptr;
-    }
-    return table;
+    return new (std::nothrow) STRING *[slots > 0 ? slots : 1]();
 }
 
 }  // namespace
