@@ -39,16 +39,28 @@ child_out() {
     cat "$work/text"
 }
 
+# A parent key that this script made goes again, unless something else lives in it now.
+delete_if_empty() {
+    run wine reg query "$1" || return 0
+    [ "$(grep -c . "$work/text")" -eq 0 ] && run wine reg delete "$1" /f
+}
+
 cleanup() {
     run wine reg delete "HKCU\\Software\\Arvex\\$tag" /f
     run wine reg delete "HKLM\\Software\\Arvex\\$tag" /f
     run wine reg delete "HKCU\\Software\\Dravo\\Hollowgate $tag" /f
-    if [ "$dravo_existed" = no ]; then run wine reg delete 'HKCU\Software\Dravo' /f; fi
+    if [ "$dravo_existed" = no ]; then delete_if_empty 'HKCU\Software\Dravo'; fi
+    if [ "$arvex_user_existed" = no ]; then delete_if_empty 'HKCU\Software\Arvex'; fi
+    if [ "$arvex_machine_existed" = no ]; then delete_if_empty 'HKLM\Software\Arvex'; fi
     run wine reg delete 'HKCU\Software\Microsoft\Windows\CurrentVersion\Run' /v "$tag" /f
     rm -rf "$work"
 }
 dravo_existed=no
+arvex_user_existed=no
+arvex_machine_existed=no
 run wine reg query 'HKCU\Software\Dravo' && dravo_existed=yes
+run wine reg query 'HKCU\Software\Arvex' && arvex_user_existed=yes
+run wine reg query 'HKLM\Software\Arvex' && arvex_machine_existed=yes
 trap cleanup EXIT
 
 key="HKCU\\Software\\Arvex\\$tag"
