@@ -99,11 +99,12 @@ STRING *STRINGARRAY::Get(const char *key)
         this->Rejected.Flags = 0;
         return &this->Rejected;
     }
+    // Under the lock every slot below the count holds a key.
     HOLD keys(this->Keys);
     int n = this->Keys.Count();
     int place = n;
     for (int i = 0; i < n; i++) {
-        int rc = StrICmp(this->Keys.Get(i)->Buffer, key, 0);
+        int rc = StrICmp(this->Keys.ppItems[i]->Buffer, key, 0);
         if (rc == 0) {
             HOLD values(this->Values);
             return this->Values.Get(i);
@@ -126,7 +127,7 @@ int STRINGARRAY::IndexOf(const char *key)
     HOLD keys(this->Keys);
     int n = this->Keys.Count();
     for (int i = 0; i < n; i++) {
-        int rc = StrICmp(this->Keys.Get(i)->Buffer, key, 0);
+        int rc = StrICmp(this->Keys.ppItems[i]->Buffer, key, 0);
         if (rc == 0)
             return i;
         if (rc > 0)
@@ -145,7 +146,7 @@ BOOL STRINGARRAY::DeleteKey(const char *key)
     HOLD keys(this->Keys);
     int n = this->Keys.Count();
     for (int i = 0; i < n; i++) {
-        if (StrICmp(this->Keys.Get(i)->Buffer, key, 1) == 0) {
+        if (StrICmp(this->Keys.ppItems[i]->Buffer, key, 1) == 0) {
             this->Keys.Delete(i);
             HOLD values(this->Values);
             this->Values.Delete(i);
@@ -159,19 +160,24 @@ void STRINGARRAY::SortKeys()
 {
     HOLD keys(this->Keys);
     int n = this->Keys.Count();
-    BOOL exchanged;
-    do {
-        exchanged = FALSE;
-        for (int i = n - 1; i >= 1; i--) {
+    // Each pass carries the smallest key of the unsorted tail down; the entries below
+    // its last exchange are in their final place and need no further pass.
+    int settled = 0;
+    while (settled < n - 1) {
+        int lowest = n;
+        for (int i = n - 1; i > settled; i--) {
             STRING **k = this->Keys.ppItems;
             if (StrICmp(k[i]->Buffer, k[i - 1]->Buffer, 0) < 0) {
                 this->Keys.Swap(i, i - 1);
                 HOLD values(this->Values);
                 this->Values.Swap(i, i - 1);
-                exchanged = TRUE;
+                lowest = i;
             }
         }
-    } while (exchanged);
+        if (lowest == n)
+            break;
+        settled = lowest;
+    }
 }
 
 STRING STRINGARRAY::ToText()

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -331,6 +332,31 @@ TEST(StringArray, SortIsStable)
     EXPECT_EQ(Entries(t), (std::vector<std::string>{"_=6", "a=3", "A=5", "b=1", "B=2", "b=4"}));
     t.SortKeys();
     EXPECT_EQ(Entries(t), (std::vector<std::string>{"_=6", "a=3", "A=5", "b=1", "B=2", "b=4"}));
+}
+
+TEST(StringArray, SortMatchesAStableSortOfTheFileOrder)
+{
+    std::mt19937 rng(7);
+    for (int n : {0, 1, 2, 3, 17, 200}) {
+        SCOPED_TRACE(n);
+        std::vector<std::pair<std::string, int>> lines;
+        std::string text;
+        for (int i = 0; i < n; i++) {
+            std::string key;
+            for (int len = 1 + static_cast<int>(rng() % 3); len > 0; len--)
+                key += "aAbB_["[rng() % 6];
+            lines.push_back({key, i});
+            text += key + "=" + std::to_string(i) + "\n";
+        }
+        std::stable_sort(lines.begin(), lines.end(), [](const auto &x, const auto &y) {
+            return StrICmp(x.first.c_str(), y.first.c_str(), 0) < 0;
+        });
+        std::vector<std::string> expect;
+        for (const auto &l : lines)
+            expect.push_back(l.first + "=" + std::to_string(l.second));
+        STRINGARRAY t{STRING(text.c_str())};
+        EXPECT_EQ(Entries(t), expect);
+    }
 }
 
 // Random tables built the way programs build them, through a file and through text.
