@@ -2,6 +2,8 @@
 #include "command.h"
 #include "deliver.h"
 
+#include <tlhelp32.h>
+
 #include <cstdio>
 #include <functional>
 
@@ -417,6 +419,32 @@ int DoWaitGone(const Command& c)
     return 0;
 }
 
+// Paints whatever is pending now, so a screenshot taken next shows the current state.
+int DoRedraw(const Command& c)
+{
+    for (HWND w : FindWindows(c.window)) {
+        RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        DWORD_PTR ignored;
+        SendMessageTimeoutW(w, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, g_sendTimeout, &ignored);
+    }
+    return 0;
+}
+
+int DoListProcesses(const Command& c)
+{
+    HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snap == INVALID_HANDLE_VALUE) Fail(L"cannot list processes");
+    PROCESSENTRY32W pe;
+    pe.dwSize = sizeof pe;
+    for (BOOL ok = Process32FirstW(snap, &pe); ok; ok = Process32NextW(snap, &pe)) {
+        if (c.window.pid && pe.th32ProcessID != c.window.pid) continue;
+        if (!c.window.exe.empty() && !EqualNoCase(ExeOfProcess(pe.th32ProcessID), c.window.exe)) continue;
+        Print(std::to_wstring(pe.th32ProcessID) + L" " + pe.szExeFile);
+    }
+    CloseHandle(snap);
+    return 0;
+}
+
 std::wstring Hex(HWND hwnd)
 {
     wchar_t buf[16];
@@ -455,14 +483,15 @@ const struct {
     {L"state", DoState},            {L"items", DoItems},              {L"click", DoClick},
     {L"settext", DoSetText},        {L"select", DoSelect},            {L"msgbox", DoMsgBox},
     {L"close", DoClose},            {L"key", DoKey},                  {L"list-windows", DoListWindows},
-    {L"list-controls", DoListControls},
+    {L"list-controls", DoListControls}, {L"redraw", DoRedraw},
+    {L"list-processes", DoListProcesses},
 };
 
 }  // namespace
 
 int RunGuiCommand(const Command& c)
 {
-    g_sendTimeout = c.timeout ? c.timeout : 1;
+    g_sendTimeout = c.timeout > 2000 ? c.timeout : 2000;
     for (auto& g : kGuiCommands)
         if (c.name == g.name) return g.run(c);
     Fail(L"unknown command", 2);

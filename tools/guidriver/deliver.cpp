@@ -1,8 +1,7 @@
 #include "deliver.h"
+#include "winfind.h"
 
 #include <set>
-
-HDESK g_desktop = nullptr;
 
 namespace {
 

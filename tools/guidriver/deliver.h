@@ -14,6 +14,3 @@ enum class Delivered {
 // as the target opens a modal window while handling it, which would block a plain
 // SendMessage until someone closes that window.
 Delivered Deliver(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, DWORD timeoutMs);
-
-// The desktop every thread of the driver works on (0: the one it started on).
-extern HDESK g_desktop;

@@ -12,7 +12,7 @@ namespace {
 const wchar_t kUsage[] =
     L"usage: guidriver COMMAND [options] [COMMAND [options]]...\n"
     L"commands: wait-window wait-gone text state items click settext select msgbox close key\n"
-    L"          list-windows list-controls launch kill\n"
+    L"          list-windows list-controls list-processes redraw launch kill\n"
     L"window:   --window|--title TEXT  --title-has TEXT  --class NAME  --exe NAME  --pid N\n"
     L"          (a command without them uses the previous command's window)\n"
     L"control:  --id N  --ctl-class NAME  --ctl-text TEXT\n"
@@ -23,7 +23,7 @@ const wchar_t kUsage[] =
 const std::set<std::wstring> kCommands = {
     L"wait-window", L"wait-gone", L"text",  L"state",        L"items",         L"click",
     L"settext",     L"select",    L"msgbox", L"close",       L"key",           L"list-windows",
-    L"list-controls", L"launch",  L"kill",
+    L"list-controls", L"list-processes", L"redraw", L"launch", L"kill",
 };
 
 const std::set<std::wstring> kValueOptions = {
@@ -95,7 +95,9 @@ std::vector<Command> Parse(int argc, wchar_t** argv)
             else if (kValueOptions.count(key)) c.values[key] = val;
             else Fail(c.name + L": bad option \"" + opt + L" " + val + L"\"\n" + kUsage, 2);
         }
-        if (c.name == L"list-windows" || c.name == L"launch" || c.name == L"kill") {
+        // These look at everything unless told otherwise.
+        if (c.name == L"list-windows" || c.name == L"list-processes" || c.name == L"redraw" ||
+            c.name == L"launch" || c.name == L"kill") {
             if (!ownWindow) c.window = WindowSpec();
         } else if (ownWindow) {
             lastWindow = c.window;

@@ -5,6 +5,7 @@
 #include <map>
 
 DWORD g_sendTimeout = 5000;
+HDESK g_desktop = nullptr;
 
 bool EqualNoCase(const std::wstring& a, const std::wstring& b)
 {
@@ -153,7 +154,9 @@ BOOL CALLBACK ChildProc(HWND hwnd, LPARAM lp)
 std::vector<HWND> FindWindows(const WindowSpec& spec, bool hidden)
 {
     TopSearch s{&spec, hidden, {}, {}};
-    EnumWindows(TopProc, reinterpret_cast<LPARAM>(&s));
+    // Through the desktop handle, so a desktop whose programs have all ended is not started anew.
+    if (g_desktop) EnumDesktopWindows(g_desktop, TopProc, reinterpret_cast<LPARAM>(&s));
+    else EnumWindows(TopProc, reinterpret_cast<LPARAM>(&s));
     return s.found;
 }
 

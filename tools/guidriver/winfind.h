@@ -29,6 +29,8 @@ struct ControlSpec {
 
 // Bounds every cross-process send, so a hung target cannot hang the driver.
 extern DWORD g_sendTimeout;
+// The desktop every thread of the driver works on (0: the one it started on).
+extern HDESK g_desktop;
 
 std::wstring ClassOf(HWND hwnd);
 std::wstring CaptionOf(HWND hwnd);            // the caption stored by the system, no message
