@@ -163,6 +163,15 @@ TEST(SystemPath, FailuresGiveNullAndAreReported)
     reports.Reports.clear();
     EXPECT_TRUE(GetWin32SystemPath(7).IsNull());
     EXPECT_EQ(reports.Conditions(), std::vector<std::string>{"rc==ERROR_SUCCESS"});
+
+    // The 4096-byte buffers: a value that fills one exactly still works, a longer one fails.
+    std::string full = "C:\\" + std::string(4092, 'p');
+    saved.Set(REG_SZ, full);
+    EXPECT_EQ(Str(GetWin32SystemPath(7)), full + "\\");
+    saved.Set(REG_SZ, full + "q");
+    reports.Reports.clear();
+    EXPECT_TRUE(GetWin32SystemPath(7).IsNull());
+    EXPECT_EQ(reports.Conditions(), std::vector<std::string>{"rc==ERROR_SUCCESS"});
 }
 
 TEST(SystemPath, UndefinedNumbersAreReportedAndReadTheDefaultValue)
