@@ -32,6 +32,7 @@ class RecordingDialog : public DIALOG {
 public:
     std::vector<std::pair<int, int>> Commands;  // (id, notification)
     int DeferredInits = 0;
+    int TabKeys = 0;
     DIALOG *Inner = nullptr;
     int InnerResult = -1;
 
@@ -41,6 +42,8 @@ public:
     {
         if (msg == WM_INITDIALOG && lparam == 0)
             DeferredInits++;
+        if (msg == WM_KEYDOWN && wparam == VK_TAB)
+            TabKeys++;
         if (msg == WM_COMMAND) {
             Commands.push_back({LOWORD(wparam), HIWORD(wparam)});
             if (LOWORD(wparam) == IDC_ACTION && Inner) {
@@ -300,6 +303,24 @@ TEST(Dialog, HelpButtonDoesNotEnd)
     EXPECT_EQ(77, dlg.RunModal());
     std::pair<int, int> help(IDC_HELPBTN, BN_CLICKED);
     EXPECT_NE(dlg.Commands.end(), std::find(dlg.Commands.begin(), dlg.Commands.end(), help));
+}
+
+// Ctrl+Tab goes to the dialog itself (a wizard turns pages with it); plain Tab moves the focus.
+TEST(Dialog, CtrlTabReachesTheDialog)
+{
+    for (BOOL ctrl : {TRUE, FALSE}) {
+        RecordingDialog dlg;
+        BYTE keys[256];
+        GetKeyboardState(keys);
+        keys[VK_CONTROL] = ctrl ? 0x80 : 0;
+        SetKeyboardState(keys);
+        PostMessageA(GetDlgItem(dlg, IDC_EDIT1), WM_KEYDOWN, VK_TAB, 1);
+        dlg.End(1);
+        EXPECT_EQ(1, dlg.RunModal());
+        keys[VK_CONTROL] = 0;
+        SetKeyboardState(keys);
+        EXPECT_EQ(ctrl ? 1 : 0, dlg.TabKeys) << ctrl;
+    }
 }
 
 TEST(Dialog, QuitEndsTheLoopAndIsPassedOn)
