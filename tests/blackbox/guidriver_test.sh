@@ -59,6 +59,9 @@ done
 bb_drive text "${W[@]}" --id $STATUS --expect reset state --id $AGREE --expect checked=0 \
     text --id $NAME --expect "" >/dev/null
 
+# Keys other than a dialog's Escape and Return are posted input: wait for their effect.
+bb_drive key "${W[@]}" --id $NAME --vk X key --id $NAME --vk Y text --id $NAME --expect xy >/dev/null
+
 # Failures: exit status and the message that names what was missing.
 while IFS='|' read -r want message args; do
     eval "set -- $args"

@@ -398,10 +398,9 @@ int DoKey(const Command& c)
         gti.cbSize = sizeof gti;
         if (GetGUIThreadInfo(GetWindowThreadProcessId(t.window, nullptr), &gti) && gti.hwndFocus) to = gti.hwndFocus;
     }
+    // The target's TranslateMessage makes the WM_CHAR, as for a real keystroke.
     UINT scan = MapVirtualKeyW(vk, 0);
     PostMessageW(to, WM_KEYDOWN, vk, 1 | (scan << 16));
-    if ((vk >= L'A' && vk <= L'Z') || (vk >= L'0' && vk <= L'9') || vk == VK_SPACE)
-        PostMessageW(to, WM_CHAR, vk >= L'A' && vk <= L'Z' ? vk + 32 : vk, 1 | (scan << 16));
     PostMessageW(to, WM_KEYUP, vk, 1 | (scan << 16) | 0xC0000000u);
     return 0;
 }

@@ -109,19 +109,26 @@ std::vector<Command> Parse(int argc, wchar_t** argv)
     return commands;
 }
 
+std::wstring g_desktopName;  // the desktop asked for, attached or not
+
 void AttachDesktop(const std::wstring& name)
 {
+    g_desktopName = name;
     HDESK desk = OpenDesktopW(name.c_str(), 0, FALSE, GENERIC_ALL);
-    if (!desk || !SetThreadDesktop(desk))
-        Fail(L"cannot attach to desktop \"" + name + L"\" (error " + std::to_wstring(GetLastError()) + L")");
-    g_desktop = desk;
+    if (desk && SetThreadDesktop(desk)) g_desktop = desk;
 }
 
 int Run(const Command& c)
 {
     if (c.name == L"launch") return RunLaunch(c);
     if (c.name == L"kill") return RunKill(c);
+    if (c.name == L"list-processes") return RunGuiCommand(c);
     if (c.has(L"desktop")) AttachDesktop(c.value(L"desktop"));
+    // Wine removes a virtual desktop soon after its last program ends.
+    if (!g_desktopName.empty() && !g_desktop) {
+        if (c.name == L"wait-gone") return 0;
+        Fail(L"no desktop \"" + g_desktopName + L"\" (have its programs ended?)");
+    }
     return RunGuiCommand(c);
 }
 
