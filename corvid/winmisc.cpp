@@ -8,6 +8,7 @@
 #include <shellapi.h>
 #include <commctrl.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "corvid/app.h"
@@ -160,7 +161,7 @@ static LRESULT CALLBACK FolderFrameProc(HWND hwnd, UINT msg, WPARAM wparam, LPAR
         else if (absolute || !folder[0])
             lstrcpynA(path, name, sizeof path);
         else
-            wsprintfA(path, "%.*s\\%.*s", MAX_PATH / 2 - 2, folder, MAX_PATH / 2 - 2, name);
+            snprintf(path, sizeof path, "%s\\%s", folder, name);
         if (IsDirectory(path)) {
             lstrcpynA(::Custom.Result, path, sizeof ::Custom.Result);
             ::Custom.Done = TRUE;

@@ -3,7 +3,7 @@
 // to result.txt in the program directory:
 //   box info|error|ask TEXT              -> result=<AskYesNo>
 //   notice KEY VALUE TEXT                -> shown=0|1 (runs until the notice is closed)
-//   start wait|nowait PATH ARGS WORKDIR TITLE   ("-" for null) -> rc=N
+//   start wait|waitquoted|nowait PATH ARGS WORKDIR TITLE   ("-" for null) -> rc=N
 //   filedialog MODE INITIAL [FILTER]     -> result=<path>|<null>
 //   help FILE [CONTEXT...]               -> ids=..., show N=0|1, engine=0|1
 //   print FILE [dialog]                  -> printed=0|1
@@ -86,13 +86,16 @@ static int Start(int argc, char **argv)
 {
     if (argc < 7)
         return 2;
-    BOOL wait = strcmp(argv[2], "wait") == 0;
+    BOOL wait = strncmp(argv[2], "wait", 4) == 0;
+    STRING path(argv[3]);
+    if (strcmp(argv[2], "waitquoted") == 0)
+        path.Format("\"%s\"", argv[3]);
     HANDLE go = nullptr, done = nullptr;
     if (!wait) {
         go = CreateEventA(nullptr, TRUE, FALSE, "winmiscdemo-go");
         done = CreateEventA(nullptr, TRUE, FALSE, "winmiscdemo-done");
     }
-    int rc = StartProgram(argv[3], Arg(argv[4]), Arg(argv[5]), Arg(argv[6]), wait);
+    int rc = StartProgram(path.Buffer, Arg(argv[4]), Arg(argv[5]), Arg(argv[6]), wait);
     Result("rc=%d", rc);
     if (!wait) {
         SetEvent(go);
@@ -109,7 +112,7 @@ static int FileDlg(int argc, char **argv)
     if (argc < 4)
         return 2;
     STRING filter;
-    if (argc > 4)
+    if (argc > 4 && Arg(argv[4]))
         filter = Unescape(argv[4]);
     const char *chosen = FileDialog(nullptr, "Pick", Arg(argv[3]), atoi(argv[2]), filter.Buffer);
     Result("result=%s", chosen ? chosen : "<null>");

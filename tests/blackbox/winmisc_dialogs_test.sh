@@ -1,0 +1,102 @@
+#!/bin/bash
+# Message boxes with the caption from the language library (text 10001), AskYesNo's
+# answers, and the common file dialog: filters, initial path, the three modes.
+# Usage: winmisc_dialogs_test.sh BIN_DIR
+set -euo pipefail
+. "$(dirname "$0")/lib.sh"
+bb_init "$1"
+
+run="$BB_TMP/run"
+pick="$BB_TMP/pick"
+mkdir -p "$run" "$pick/sub"
+echo text >"$pick/a.txt"
+cp "$BB_BIN/winmiscdemo.exe" "$BB_BIN"/setup*.dll "$run/"
+result() { tr -d '\r' <"$run/result.txt"; }
+demo() {
+    rm -f "$run/result.txt"
+    bb_start "$run/winmiscdemo.exe" "$@"
+    bb_drive wait-window --pid "$BB_WINPID" --class '#32770' >/dev/null
+}
+
+# box KIND LANG CAPTION: the box shows the text under the language's caption.
+box() {
+    demo box "$1" "Line one\nLine two" "/LANG:$2"
+    bb_assert_eq "$3" "$(bb_drive text | tr -d '\r')" "caption of the $1 box in $2"
+}
+box info ENGL Setup
+bb_screenshot infobox-english
+bb_assert_eq "Line one
+Line two" "$(bb_drive msgbox --answer ok | tr -d '\r')" "text of the info box"
+bb_expect_exit 0
+box error GER Installation
+bb_screenshot errorbox-german
+bb_drive msgbox --answer ok >/dev/null
+bb_expect_exit 0
+box ask FRENCH Installation
+bb_drive msgbox --answer yes >/dev/null
+bb_expect_exit 0
+bb_assert_eq "result=1" "$(result)" "AskYesNo with Yes"
+
+# No and closing the box both give FALSE.
+for how in no close; do
+    box ask GER Installation
+    if [ $how = no ]; then bb_drive msgbox --answer no >/dev/null; else bb_drive close; fi
+    bb_expect_exit 0
+    bb_assert_eq "result=0" "$(result)" "AskYesNo by $how"
+done
+# A Hungarian Windows runs ANSI programs in code page 1250: so does Wine in a Hungarian
+# locale (bash itself lacks it and would say so).
+exec 3>&2 2> >(grep -v 'setlocale: LC_ALL' >&3)
+LC_ALL=hu_HU.UTF-8 demo box ask "Folytatja?" /LANG:HUNGARIAN
+bb_assert_eq "Telepítő" "$(bb_drive text | tr -d '\r')" "Hungarian caption (code page 1250)"
+bb_screenshot askyesno-hungarian
+bb_drive msgbox --answer yes >/dev/null
+bb_expect_exit 0
+exec 2>&3 3>&-
+
+# Filters: the default one by language, or the caller's lines without a leading ".ext".
+#     language   filter                                 -> items of "Files of type"
+filters=(
+    "GER|-|Alle Dateien (*.*)"
+    "ENGL|-|All Files (*.*)"
+    "GER|.txt\nText files|*.txt\nAll|*.*|Text files (*.txt),All (*.*)"
+    "ENGL|Reports|*.rpt;*.txt|Reports (*.rpt;*.txt)"
+)
+for entry in "${filters[@]}"; do
+    lang=${entry%%|*}
+    rest=${entry#*|}
+    want=${rest##*|}
+    filter=${rest%|*}
+    demo filedialog 1 "$(bb_winpath "$pick")" "$filter" "/LANG:$lang"
+    bb_assert_eq "$want" "$(bb_drive items --id 1136 | tr -d '\r' | paste -sd, -)" "filters for $lang $filter"
+    [ "$lang" = GER ] && [ "$filter" = - ] && bb_screenshot filedialog-german
+    bb_drive click --id 2 --ctl-class Button
+    bb_expect_exit 0
+    bb_assert_eq "result=<null>" "$(result)" "cancelled dialog"
+done
+
+# Open with an initial file: the dialog starts in its folder with its name filled in.
+demo filedialog 1 "$(bb_winpath "$pick/a.txt")" -
+bb_assert_eq "pick" "$(bb_drive text --id 1137 | tr -d '\r')" "initial folder"
+bb_assert_eq "a.txt" "$(bb_drive text --ctl-class Edit | tr -d '\r')" "initial file name"
+bb_drive click --id 1 --ctl-class Button
+bb_expect_exit 0
+bb_assert_eq "result=$(bb_winpath "$pick/a.txt")" "$(result)" "opened file"
+
+# Save: a name typed with a trailing dot comes back without it.
+demo filedialog 0 "$(bb_winpath "$pick")" -
+bb_drive settext --ctl-class Edit --text "report." >/dev/null
+bb_drive click --id 1 --ctl-class Button
+bb_expect_exit 0
+bb_assert_eq "result=$(bb_winpath "$pick/report")" "$(result)" "saved name"
+
+# Folder picking: no file types, and OK on a folder's name ends with that folder.
+demo filedialog 2 "$(bb_winpath "$pick/a.txt")" -
+bb_drive state --id 1136 --expect visible=0 >/dev/null
+bb_drive settext --ctl-class Edit --text sub >/dev/null
+bb_drive click --id 1 --ctl-class Button
+bb_expect_exit 0
+bb_assert_eq "result=$(bb_winpath "$pick/sub")" "$(result)" "picked folder"
+
+bb_assert_no_processes
+echo "dialogs: all checks passed"
