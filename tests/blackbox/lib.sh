@@ -35,6 +35,10 @@ bb_init() {
     BB_STARTED=()
     BB_COUNT=0
     trap bb_cleanup EXIT
+    # Bash runs no EXIT trap when a signal ends it: make the usual ones an exit.
+    trap 'exit 129' HUP
+    trap 'exit 130' INT
+    trap 'exit 143' TERM
 }
 
 # Where the test script called in: the first frame outside this file.
