@@ -101,6 +101,10 @@ std::vector<Command> Parse(int argc, wchar_t** argv)
             if (!ownWindow) c.window = WindowSpec();
         } else if (ownWindow) {
             lastWindow = c.window;
+        } else if (c.name == L"msgbox") {
+            // A message box has a title of its own: keep only which process it belongs to.
+            c.window.pid = lastWindow.pid;
+            c.window.exe = lastWindow.exe;
         } else {
             c.window = lastWindow;
         }
