@@ -139,7 +139,7 @@ while read -r dir arg language lib string; do
 done <<EOF
 $LANGDIR /LANG:GER 7 german german
 $LANGDIR /LANG:7 7 german german
-$LANGDIR -LANG:ENGL 9 english english
+$LANGDIR /LANG:engl 9 english english
 $LANGDIR /LANG:ENGLISH 0 english english
 $LANGDIR /LANG:FRENCH 9 english english
 $LANGDIR /LANG:HUNGARIAN 9 english english

@@ -195,6 +195,33 @@ TEST_F(LogTest, PrefixCarriesTheThread)
     EXPECT_NE(text.find(want[1]), std::string::npos) << text;
 }
 
+TEST_F(LogTest, LinesFromManyThreadsStayWhole)
+{
+    const int threads = 6, lines = 300;
+    std::string text = Logged([&] {
+        std::vector<std::thread> pool;
+        for (int t = 0; t < threads; t++) {
+            pool.emplace_back([t] {
+                for (int i = 0; i < lines; i++)
+                    LogPrintf("thread %d line %d %s\n", t, i, std::string(100 + i % 50, 'a' + t).c_str());
+            });
+        }
+        for (auto &th : pool)
+            th.join();
+    });
+    std::vector<std::string> all = Lines(text);
+    ASSERT_EQ(all.size(), 2u + threads * lines);
+    std::vector<int> next(threads, 0);
+    std::regex line(std::string(PREFIX) + R"(thread (\d) line (\d+) ([a-z]+)\r)");
+    for (size_t k = 2; k < all.size(); k++) {
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(all[k], m, line)) << all[k];
+        int t = std::stoi(m[1].str()), i = std::stoi(m[2].str());
+        EXPECT_EQ(i, next[t]++);
+        EXPECT_EQ(m[3].str(), std::string(100 + i % 50, 'a' + t));
+    }
+}
+
 TEST_F(LogTest, LongLinesAreCutBelowTheBuffer)
 {
     const size_t prefix = 14;
