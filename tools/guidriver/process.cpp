@@ -37,15 +37,26 @@ void AppendInfo(const std::wstring& path, const std::wstring& line)
     CloseHandle(h);
 }
 
+const wchar_t kDesktops[] = L"Software\\Wine\\Explorer\\Desktops";
+
 // Wine makes a named desktop a virtual one, framed, of the size configured for it.
 void ConfigureDesktop(const std::wstring& name, const std::wstring& size)
 {
     HKEY key;
-    if (RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Wine\\Explorer\\Desktops", 0, nullptr, 0,
-                        KEY_SET_VALUE, nullptr, &key, nullptr) != ERROR_SUCCESS)
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, kDesktops, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) !=
+        ERROR_SUCCESS)
         Fail(L"cannot configure desktop " + name);
     RegSetValueExW(key, name.c_str(), 0, REG_SZ, (const BYTE*)size.c_str(),
                    (DWORD)((size.size() + 1) * sizeof(wchar_t)));
+    RegCloseKey(key);
+}
+
+// Each test run names a desktop of its own: do not let their settings pile up.
+void ForgetDesktop(const std::wstring& name)
+{
+    HKEY key;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, kDesktops, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) return;
+    RegDeleteValueW(key, name.c_str());
     RegCloseKey(key);
 }
 
@@ -79,6 +90,11 @@ int RunLaunch(const Command& c)
         Fail(L"cannot start " + cmdline + L" (error " + std::to_wstring(GetLastError()) + L")");
     CloseHandle(pi.hThread);
     AppendInfo(info, L"pid=" + std::to_wstring(pi.dwProcessId));
+    if (!desktop.empty()) {
+        // Wine has read the size once the program's first window is up.
+        WaitForInputIdle(pi.hProcess, 10000);
+        ForgetDesktop(desktop);
+    }
     WaitForSingleObject(pi.hProcess, INFINITE);
     DWORD code = 0;
     GetExitCodeProcess(pi.hProcess, &code);
