@@ -31,6 +31,14 @@ void Record(const char *fmt, const char *text)
     fclose(f);
 }
 
+// "what tick=<milliseconds since the system started>"
+void Event(const char *what)
+{
+    char line[64];
+    snprintf(line, sizeof line, "%s tick=%lu", what, (unsigned long)GetTickCount());
+    Record("%s", line);
+}
+
 // The arguments: the command line without the program's own (possibly quoted) name.
 const char *Arguments(const char *cmdline)
 {
@@ -84,7 +92,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show)
     GetCurrentDirectoryA(MAX_PATH, cwd);
     char pid[16];
     snprintf(pid, sizeof pid, "%lu", (unsigned long)GetCurrentProcessId());
-    Record("started pid=%s", pid);
+    Event("started");
+    Record("pid=%s", pid);
     Record("args=%s", Arguments(GetCommandLineA()));
     Record("cwd=%s", cwd);
 
@@ -98,7 +107,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show)
     HWND window = CreateWindowA(WindowClass, "Arvex service demo", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
                                 CW_USEDEFAULT, 320, 120, nullptr, nullptr, instance, nullptr);
     if (!window) {
-        Record("no window%s", "");
+        Event("no window");
         return 1;
     }
     ShowWindow(window, show);
@@ -108,9 +117,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show)
         TranslateMessage(&msg);
         DispatchMessageA(&msg);
     }
-    Record("quit%s", "");
+    Event("quit");
     Sleep(LingerMilliseconds());
-    DestroyWindow(window);
-    Record("ended%s", "");
+    Event("ended");
     return 0;
 }

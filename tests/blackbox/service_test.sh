@@ -1,0 +1,383 @@
+#!/bin/bash
+# service.exe under Wine's real service control manager, as an administrator uses it:
+# command-line commands and their exit codes, broken configurations, the service
+# process starting and stopping the demo program, the build-tree rule, and the
+# controller dialog in English and German driven by guidriver.
+# Every service this run installs has a name of its own and is removed at the end.
+# Usage: service_test.sh DIR_OF_service.exe_servicedemo.exe_svctimer.exe_guidriver.exe
+set -euo pipefail
+. "$(dirname "$0")/lib.sh"
+bb_init "$1"
+
+tag="ArvexSvcTest$$"
+passed=0
+installed=()
+regkeys=()
+
+pass() { passed=$((passed + 1)); }
+
+# Wine's output goes through files: its background processes must not hold our pipes.
+quiet() {
+    "$@" </dev/null >"$BB_TMP/out" 2>"$BB_TMP/err"
+}
+
+# svc DIR ARGS...: runs DIR/service.exe; its exit code in $rc. A message box would block
+# it, so these runs are bounded.
+svc() {
+    local dir=$1
+    shift
+    rc=0
+    quiet timeout 60 wine "$dir/service.exe" "$@" || rc=$?
+}
+
+expect_rc() {
+    local want=$1 what=$2
+    shift 2
+    svc "$@"
+    bb_assert_eq "$want" "$rc" "exit code of $what"
+    pass
+}
+
+# The state the service control manager reports (0: no such service).
+state() {
+    quiet wine "$BB_BIN/svctimer.exe" "$1"
+    tr -d '\r\n' <"$BB_TMP/out"
+}
+
+# timed NAME STATE DIR ARGS...: runs service.exe and waits up to 30 s for NAME to reach
+# STATE; sets cmdexit (service.exe's exit code), seen (states in order), ms and tick (when STATE was seen).
+timed() {
+    local name=$1 want=$2 dir=$3
+    shift 3
+    local line
+    quiet wine "$BB_BIN/svctimer.exe" "$name" "$want" 30000 "$(bb_winpath "$dir/service.exe")" "$@" ||
+        bb_fail "$name did not reach state $want: $(tr -d '\r' <"$BB_TMP/out")"
+    line=$(tr -d '\r' <"$BB_TMP/out")
+    cmdexit=$(sed -n 's/.*exit=\([-0-9]*\).*/\1/p' <<<"$line")
+    seen=$(sed -n 's/.*seen=\([0-9,]*\).*/\1/p' <<<"$line")
+    ms=$(sed -n 's/.*ms=\([0-9.]*\).*/\1/p' <<<"$line")
+    tick=$(sed -n 's/.*tick=\([0-9]*\).*/\1/p' <<<"$line")
+}
+
+# wait_state NAME STATE: polls until the service reaches STATE (30 s at most).
+wait_state() {
+    quiet wine "$BB_BIN/svctimer.exe" "$1" "$2" 30000 ||
+        bb_fail "$1 did not reach state $2: $(tr -d '\r' <"$BB_TMP/out")"
+}
+
+# A value of the service's registry key as "TYPE DATA".
+regvalue() {
+    quiet wine reg query "HKLM\\System\\CurrentControlSet\\Services\\$1" /v "$2" || return 1
+    tr -d '\r' <"$BB_TMP/out" | sed -n "s/^ *$2 \{2,\}\(REG_[A-Z_]*\) *\(.*\)\$/\1 \2/p"
+}
+
+# A folder holding service.exe, the demo and a configuration for service NAME.
+make_site() {
+    local dir=$1 name=$2
+    mkdir -p "$dir"
+    cp "$BB_BIN/service.exe" "$BB_BIN/servicedemo.exe" "$BB_BIN"/servicedemo*.ids "$dir/"
+    write_cfg "$dir/service.cfg" "$name"
+}
+
+# write_cfg FILE NAME [KEY=VALUE...]: the sample configuration for NAME, with KEY
+# replaced (an empty VALUE drops the key).
+write_cfg() {
+    local file=$1 name=$2 kv key
+    shift 2
+    declare -A cfg=([AppName]="$name" [AppExe]=servicedemo.exe [AppHelp]='servicedemo|1000'
+        [AppRegKey]="$name" [AppWinClass]=ArvexServiceDemo)
+    for kv in "$@"; do cfg[${kv%%=*}]=${kv#*=}; done
+    : >"$file"
+    for key in AppName AppExe AppHelp AppRegKey AppWinClass; do
+        [ -n "${cfg[$key]}" ] && printf '%s=%s\r\n' "$key" "${cfg[$key]}" >>"$file"
+    done
+    return 0
+}
+
+# The demo's record of its last start, one field: args, cwd, pid.
+demo_field() {
+    sed -n "s/^$2=//p" "$1/servicedemo.log" | tail -1 | tr -d '\r'
+}
+
+wait_demo_started() {
+    local t
+    for ((t = 0; t < 200; t++)); do
+        grep -q '^cwd=' "$1/servicedemo.log" 2>/dev/null && return 0
+        sleep 0.1
+    done
+    bb_fail "the demo did not start in $1"
+}
+
+cleanup_services() {
+    local name key
+    for name in "${installed[@]}"; do
+        [ "$(state "$name")" = 0 ] && continue
+        quiet wine sc stop "$name" || true
+        quiet wine "$BB_BIN/svctimer.exe" "$name" 1 15000 || true
+        quiet wine sc delete "$name" || true
+    done
+    for key in "${regkeys[@]}"; do quiet wine reg delete "HKCU\\Software\\Arvex\\$key" /f || true; done
+    quiet wine taskkill /f /im servicedemo.exe || true
+}
+trap 'rc=$?; cleanup_services; (exit $rc); bb_cleanup' EXIT
+
+# ---------------------------------------------------------------- configuration
+# Broken configurations: the error box, then exit code 100. The box is answered by
+# guidriver; the program is started through the launcher to know its process.
+cfgdir="$BB_TMP/cfg"
+mkdir -p "$cfgdir"
+cp "$BB_BIN/service.exe" "$cfgdir/"
+wrong="Service.cfg not found or wrong"
+long=$(printf 'x%.0s' $(seq 300))
+
+config_case() {
+    local what=$1 text=$2
+    shift 2
+    bb_start --plain "$cfgdir/service.exe" "$@"
+    local shown
+    shown=$(bb_drive msgbox --pid "$BB_WINPID" --title "Arvex Service Controller" --answer ok | tr -d '\r')
+    bb_assert_eq "$text" "$shown" "message of $what"
+    bb_expect_exit 100
+    pass
+}
+
+rm -f "$cfgdir/service.cfg"
+config_case "no service.cfg" "$wrong" /install
+write_cfg "$cfgdir/service.cfg" "$tag" AppRegKey=
+config_case "a key missing" "$wrong" /install
+write_cfg "$cfgdir/service.cfg" "$tag" AppHelp=
+config_case "AppHelp missing" "$wrong" /uninstall
+write_cfg "$cfgdir/service.cfg" "$tag" AppWinClass=ServiceDemoWindow
+config_case "class without Arvex" "$wrong" /start
+write_cfg "$cfgdir/service.cfg" "$tag" "AppWinClass=arvex application"
+config_case "class with arvex in lower case" "$wrong" /stop
+config_case "/? with a wrong configuration" "$wrong" /?
+config_case "German" "Service.cfg nicht gefunden oder fehlerhaft" /LANG:GER /install
+write_cfg "$cfgdir/service.cfg" "$tag" "AppExe=$long.exe"
+config_case "AppExe too long" "$(printf '%s\n\nThe value of AppExe is longer than 259 characters.' "$wrong")" /install
+write_cfg "$cfgdir/service.cfg" "$tag" "AppWinClass=Arvex$long"
+config_case "AppWinClass too long" \
+    "$(printf '%s\n\nThe value of AppWinClass is longer than 259 characters.' "$wrong")" /install
+# CFG naming a missing file falls back to service.cfg, here a wrong one.
+write_cfg "$cfgdir/other.cfg" "$tag"
+write_cfg "$cfgdir/service.cfg" "$tag" AppName=
+config_case "CFG naming a missing file" "$wrong" "/CFG:$(bb_winpath "$cfgdir/missing.cfg")" /uninstall
+
+# CFG naming a good file is used; a missing one falls back to a good service.cfg. The
+# uninstall of a service that does not exist fails with 3, and no box blocks.
+expect_rc 3 "CFG naming a good file" "$cfgdir" "/CFG:$(bb_winpath "$cfgdir/other.cfg")" /uninstall
+write_cfg "$cfgdir/service.cfg" "$tag"
+expect_rc 3 "CFG naming a missing file, good service.cfg" "$cfgdir" "/CFG:missing.cfg" /uninstall
+
+bb_start --plain "$cfgdir/service.exe" /?
+shown=$(bb_drive msgbox --pid "$BB_WINPID" --title "Arvex Service Controller" --answer ok | tr -d '\r')
+bb_assert_eq "$(printf 'Syntax:\n\nservice /config\n\nservice /start\nservice /stop\nservice /install\nservice /uninstall')" \
+    "$shown" "syntax box"
+bb_expect_exit 1
+pass
+
+# ---------------------------------------------------------------- the service's life
+# A folder with blanks, as under "Program Files": the quoted path must hold.
+site="$BB_TMP/Program Files/Arvex Demo"
+name="$tag"
+make_site "$site" "$name"
+winsite=$(bb_winpath "$site")
+
+expect_rc 5 "a start by hand, not installed" "$site"
+installed+=("$name")
+expect_rc 0 "/install" "$site" /install
+bb_assert_eq "REG_SZ \"$winsite\\service.exe\"" "$(regvalue "$name" ImagePath)" "registered path"
+bb_assert_eq "REG_DWORD 0x2" "$(regvalue "$name" Start)" "start type"
+bb_assert_eq "REG_DWORD 0x110" "$(regvalue "$name" Type)" "service type"
+bb_assert_eq "REG_DWORD 0x1" "$(regvalue "$name" ErrorControl)" "error control"
+bb_assert_eq "REG_SZ $name" "$(regvalue "$name" DisplayName)" "display name"
+bb_assert_eq 1 "$(state "$name")" "state after install"
+pass
+expect_rc 2 "a second /install" "$site" /install
+expect_rc 4 "a start by hand, installed" "$site"
+
+# The demo lingers after WM_QUIT, so a premature "stopped" would show.
+echo 1500 >"$site/servicedemo.linger"
+timed "$name" 4 "$site" /start
+bb_assert_eq 0 "$cmdexit" "exit code of /start"
+wait_demo_started "$site"
+bb_assert_eq "/service" "$(demo_field "$site" args)" "the demo's arguments"
+bb_assert_eq "$winsite" "$(demo_field "$site" cwd)" "the demo's working directory"
+quiet wine sc query "$name"
+bb_assert_contains "$(tr -d '\r' <"$BB_TMP/out")" "RUNNING" "sc query"
+pass
+expect_rc 6 "/start while running" "$site" /start
+
+timed "$name" 1 "$site" /stop
+bb_assert_eq 0 "$cmdexit" "exit code of /stop"
+bb_assert_contains ",$seen," ",3," "stop pending before stopped"
+grep -q '^quit ' "$site/servicedemo.log" || bb_fail "the demo's message loop did not get WM_QUIT"
+ended=$(sed -n 's/^ended tick=//p' "$site/servicedemo.log" | tr -d '\r')
+[ -n "$ended" ] || bb_fail "the service reported stopped before the demo ended"
+[ "$ended" -le "$tick" ] || bb_fail "stopped seen at $tick, the demo ended at $ended"
+pass
+expect_rc 7 "/stop while stopped" "$site" /stop
+
+# A program that ends by itself stops the service.
+rm -f "$site/servicedemo.log" "$site/servicedemo.linger"
+timed "$name" 4 "$site" /start
+wait_demo_started "$site"
+quiet wine taskkill /f /pid "$(demo_field "$site" pid)"
+wait_state "$name" 1
+pass
+
+expect_rc 0 "/uninstall" "$site" /uninstall
+quiet wine reg query "HKLM\\System\\CurrentControlSet\\Services\\$name" && bb_fail "the service key is still there"
+bb_assert_eq 0 "$(state "$name")" "state after uninstall"
+expect_rc 3 "a second /uninstall" "$site" /uninstall
+expect_rc 5 "a start by hand after uninstall" "$site"
+
+# ---------------------------------------------------------------- build trees
+# From a Release or Debug folder beside a main.cpp, the demo runs in the folder above;
+# the configuration is read there too (the frame's rule). Without main.cpp nothing moves.
+build_case() {
+    local out=$1 main=$2 expect=$3 tree=$BB_TMP/tree-$1-$2
+    local bin=$tree/Src/$out cfgat=$tree/Src
+    [ "$main" = yes ] || cfgat=$bin
+    mkdir -p "$bin"
+    cp "$BB_BIN/service.exe" "$BB_BIN/servicedemo.exe" "$bin/"
+    [ "$main" = yes ] && : >"$tree/Src/main.cpp"
+    local svcname="$tag$out$main"
+    write_cfg "$cfgat/service.cfg" "$svcname"
+    installed+=("$svcname")
+    expect_rc 0 "/install from $out" "$bin" /install
+    bb_assert_eq "REG_SZ \"$(bb_winpath "$bin")\\service.exe\"" "$(regvalue "$svcname" ImagePath)" "path from $out"
+    timed "$svcname" 4 "$bin" /start
+    wait_demo_started "$bin"
+    bb_assert_eq "/service" "$(demo_field "$bin" args)" "arguments from $out"
+    bb_assert_eq "$(bb_winpath "$tree/$expect")" "$(demo_field "$bin" cwd)" "working directory from $out ($main main.cpp)"
+    timed "$svcname" 1 "$bin" /stop
+    expect_rc 0 "/uninstall from $out" "$bin" /uninstall
+}
+build_case Release yes Src
+build_case Debug yes Src
+build_case Release no Src/Release
+
+# ---------------------------------------------------------------- controller dialog
+gui="$BB_TMP/gui"
+guiname="${tag}Gui"
+make_site "$gui" "$guiname"
+installed+=("$guiname")
+regkeys+=("$guiname")
+dlg=(--class "#32770" --title "Arvex Service Controller")
+
+# buttons INSTALL UNINSTALL START STOP: the enabled state (1/0) the dialog must show.
+buttons() {
+    bb_drive state "${dlg[@]}" --id 1100 --expect "enabled=$1" >/dev/null
+    bb_drive state "${dlg[@]}" --id 1101 --expect "enabled=$2" >/dev/null
+    bb_drive state "${dlg[@]}" --id 1102 --expect "enabled=$3" >/dev/null
+    bb_drive state "${dlg[@]}" --id 1103 --expect "enabled=$4" >/dev/null
+}
+status() { bb_drive text "${dlg[@]}" --id 1104 --expect "$1" >/dev/null; }
+result() { bb_drive text "${dlg[@]}" --id 1105 --expect "$1" >/dev/null; }
+click() { bb_drive click "${dlg[@]}" --id "$1" >/dev/null; }
+caption() { bb_drive text "${dlg[@]}" --id "$1" --expect "$2" >/dev/null; }
+notice() { bb_drive text --title "Arvex Service Controller" --id 1001 --expect-has "$1" >/dev/null; }
+
+# English, the notice in front; every state of a service's life with its buttons.
+bb_start "$gui/service.exe" /config
+bb_drive wait-window "${dlg[@]}" >/dev/null
+notice "This tool can be used to install $guiname as a system"
+notice "who need to run $guiname"
+bb_drive text --title "Arvex Service Controller" --id 1002 --expect "Do not show this window again" >/dev/null
+status "Service not installed"
+buttons 1 0 0 0
+for c in "1100 Install" "1101 Uninstall" "1102 Start" "1103 Stop" "2 Done" "9 Help"; do
+    caption "${c%% *}" "${c#* }"
+done
+bb_screenshot service-english-notice
+bb_drive close --title "Arvex Service Controller" --id 1001 >/dev/null
+bb_screenshot service-english-not-installed
+pass
+
+click 1100
+result "Service installed sucessfully"
+status "Service installed, stopped"
+buttons 0 1 1 0
+echo 2500 >"$gui/servicedemo.linger"
+click 1102
+result "Service started sucessfully"
+status "Service installed, running"
+buttons 0 0 0 1
+bb_screenshot service-english-running
+click 1103
+result "Service stopped sucessfully"
+status "Service installed, stop pending"
+buttons 0 0 0 1
+status "Service installed, stopped"
+buttons 0 1 1 0
+click 1101
+result "Service uninstalled sucessfully"
+status "Service not installed"
+buttons 1 0 0 0
+pass
+
+# The status line follows changes made elsewhere; a failed start says so.
+quiet wine sc create "$guiname" binPath= 'C:\no\such\program.exe'
+status "Service installed, stopped"
+buttons 0 1 1 0
+click 1102
+result "Service cannot be started"
+click 1101
+result "Service uninstalled sucessfully"
+status "Service not installed"
+click 2
+bb_expect_exit 0
+pass
+
+# German: the captions that change, the notice switched off for next time, Escape ends.
+bb_start "$gui/service.exe" /config /LANG:GER
+bb_drive wait-window "${dlg[@]}" >/dev/null
+notice "Mit diesem Tool kann $guiname als Service am System"
+bb_drive text --title "Arvex Service Controller" --id 1002 --expect "Dieses Fenster nicht mehr anzeigen" >/dev/null
+for c in "1100 Installieren" "1101 Deinstallieren" "1102 Starten" "1103 Stoppen" "2 Fertig" "9 Help"; do
+    caption "${c%% *}" "${c#* }"
+done
+bb_drive text "${dlg[@]}" --ctl-class Button --ctl-text Status >/dev/null
+status "Service nicht installiert"
+bb_screenshot service-german-notice
+bb_drive click --title "Arvex Service Controller" --id 1002 >/dev/null
+bb_drive close --title "Arvex Service Controller" --id 1001 >/dev/null
+click 1100
+result "Service wurde erfolgreich installiert"
+bb_screenshot service-german-installed
+status "Service installiert, gestoppt"
+rm -f "$gui/servicedemo.linger"
+click 1102
+result "Service wurde erfolgreich gestartet"
+status "Service installiert, gestartet"
+buttons 0 0 0 1
+bb_screenshot service-german-running
+click 1103
+result "Service wurde erfolgreich gestoppt"
+status "Service installiert, gestoppt"
+click 1101
+result "Service wurde erfolgreich deinstalliert"
+status "Service nicht installiert"
+bb_drive key "${dlg[@]}" --vk ESCAPE >/dev/null
+bb_expect_exit 0
+quiet wine reg query "HKCU\\Software\\Arvex\\$guiname" /v DontShowAgainSrvCtrl
+dontshow=$(tr -d '\r' <"$BB_TMP/out" | sed -n 's/^ *DontShowAgainSrvCtrl \{2,\}\(REG_[A-Z_]*\) *\(.*\)$/\1 \2/p')
+# A 32-bit 1, whichever type the notice writes it with.
+case "$dontshow" in
+"REG_DWORD 0x1" | "REG_BINARY 01000000") ;;
+*) bb_fail "do-not-show-again value: $dontshow" ;;
+esac
+pass
+
+# Switched off, the notice stays away; the close box ends the dialog.
+bb_start "$gui/service.exe" /CONFIG
+bb_drive wait-window "${dlg[@]}" >/dev/null
+status "Service not installed"
+bb_try wait-window --title "Arvex Service Controller" --id 1001 --timeout 1000 >/dev/null 2>&1 &&
+    bb_fail "the notice came back"
+bb_drive close "${dlg[@]}" >/dev/null
+bb_expect_exit 0
+pass
+
+echo "$passed passed, 0 failed"
