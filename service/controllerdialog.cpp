@@ -16,14 +16,24 @@ const UINT_PTR NoticeTimer = 2;
 struct BUTTONCOMMAND {
     int Id;
     const char *Command;
-    int GermanCaption;
 };
 
 const BUTTONCOMMAND Buttons[] = {
-    {IDC_INSTALL, "INSTALL", TXT_INSTALL},
-    {IDC_UNINSTALL, "UNINSTALL", TXT_UNINSTALL},
-    {IDC_START, "START", TXT_START},
-    {IDC_STOP, "STOP", TXT_STOP},
+    {IDC_INSTALL, "INSTALL"},
+    {IDC_UNINSTALL, "UNINSTALL"},
+    {IDC_START, "START"},
+    {IDC_STOP, "STOP"},
+};
+
+// The template holds the English captions; German replaces these.
+struct CAPTION {
+    int Id;
+    int Text;
+};
+
+const CAPTION GermanCaptions[] = {
+    {IDC_INSTALL, TXT_INSTALL}, {IDC_UNINSTALL, TXT_UNINSTALL}, {IDC_START, TXT_START},
+    {IDC_STOP, TXT_STOP},       {IDC_DONE, TXT_DONE},
 };
 
 void EnableButton(HWND dialog, int id, int on)
@@ -117,10 +127,8 @@ void RunControllerDialog()
     ControllerDialog dialog(notice);
     dialog.Create(IDD_CONTROLLER, nullptr, nullptr);
     if (App.Language == 7)
-        for (const BUTTONCOMMAND &b : Buttons)
-            SetDlgItemTextA(dialog.hWnd, b.Id, ServiceText(b.GermanCaption));
-    if (App.Language == 7)
-        SetDlgItemTextA(dialog.hWnd, IDC_DONE, ServiceText(TXT_DONE));
+        for (const CAPTION &c : GermanCaptions)
+            SetDlgItemTextA(dialog.hWnd, c.Id, ServiceText(c.Text));
 
     SetTimer(dialog.hWnd, StatusTimer, 2000, nullptr);
     SendMessageA(dialog.hWnd, WM_TIMER, StatusTimer, 0);
