@@ -113,13 +113,12 @@ std::vector<Command> Parse(int argc, wchar_t** argv)
     return commands;
 }
 
-std::wstring g_desktopName;  // the desktop asked for, attached or not
+std::wstring g_desktopName;  // the desktop asked for, found or not
 
-void AttachDesktop(const std::wstring& name)
+void OpenDesktop(const std::wstring& name)
 {
     g_desktopName = name;
-    HDESK desk = OpenDesktopW(name.c_str(), 0, FALSE, GENERIC_ALL);
-    if (desk && SetThreadDesktop(desk)) g_desktop = desk;
+    g_desktop = OpenDesktopW(name.c_str(), 0, FALSE, GENERIC_ALL);
 }
 
 int Run(const Command& c)
@@ -127,12 +126,18 @@ int Run(const Command& c)
     if (c.name == L"launch") return RunLaunch(c);
     if (c.name == L"kill") return RunKill(c);
     if (c.name == L"list-processes") return RunGuiCommand(c);
-    if (c.has(L"desktop")) AttachDesktop(c.value(L"desktop"));
+    if (c.has(L"desktop")) OpenDesktop(c.value(L"desktop"));
     // Wine removes a virtual desktop soon after its last program ends.
     if (!g_desktopName.empty() && !g_desktop) {
         if (c.name == L"wait-gone") return 0;
         Fail(L"no desktop \"" + g_desktopName + L"\" (have its programs ended?)");
     }
+    // Visibility and focus are judged against the thread's own desktop, so the driver
+    // joins it. Listing every window needs only the handle, and so does not count as a
+    // user of the desktop, which would keep Wine from closing it.
+    bool join = !(c.name == L"list-windows" && c.hidden);
+    if (g_desktop && join && !SetThreadDesktop(g_desktop))
+        Fail(L"cannot join desktop \"" + g_desktopName + L"\" (error " + std::to_wstring(GetLastError()) + L")");
     return RunGuiCommand(c);
 }
 
@@ -179,7 +184,7 @@ int main()
     try {
         if (argc < 2) Fail(kUsage, 2);
         wchar_t desk[256];
-        if (GetEnvironmentVariableW(L"GUIDRIVER_DESKTOP", desk, 256)) AttachDesktop(desk);
+        if (GetEnvironmentVariableW(L"GUIDRIVER_DESKTOP", desk, 256)) OpenDesktop(desk);
         int rc = 0;
         for (const Command& c : Parse(argc, argv)) {
             current = c.name;

@@ -29,7 +29,7 @@ struct ControlSpec {
 
 // Bounds every cross-process send, so a hung target cannot hang the driver.
 extern DWORD g_sendTimeout;
-// The desktop every thread of the driver works on (0: the one it started on).
+// The desktop whose windows are searched and operated (0: the one the driver started on).
 extern HDESK g_desktop;
 
 std::wstring ClassOf(HWND hwnd);
