@@ -11,8 +11,10 @@
 # GUI programs start inside a virtual desktop of this test's own, on an Xvfb display of
 # its own, so neither window searches nor screenshots meet other tests' windows. With
 # BB_DESKTOP=0 or bb_start --plain they start on Wine's shared default desktop and
-# display instead, unframed, where tests running in parallel can see each other. A failing helper prints the test script's line and ends the test;
-# everything the test started is ended on exit.
+# display instead, unframed, where tests running in parallel can see each other.
+# A failing helper prints FAIL and the test script's line, and ends the test (inside
+# "$(...)" it ends only that subshell: its FAIL line is the first one printed).
+# Everything the test started is ended on exit.
 
 BB_LIB=${BASH_SOURCE[0]}
 
@@ -145,9 +147,9 @@ bb_expect_exit() {
     [ "$BB_EXIT" = "$1" ] || bb_fail "exit code: expected $1, got $BB_EXIT"
 }
 
-# bb_try ARGS...: runs guidriver on the last started program's desktop and display; its output on
-# stdout, its messages on stderr, its exit status returned. Output goes through files,
-# not pipes, so a Wine process started meanwhile cannot hold a caller's pipe open.
+# bb_try ARGS...: runs guidriver on the last started program's desktop and display; its
+# output on stdout, its messages on stderr, its exit status returned. Output goes through
+# files, not pipes, so a Wine process started meanwhile cannot hold a caller's pipe open.
 bb_try() {
     local rc=0
     DISPLAY=$BB_LAST_DISPLAY GUIDRIVER_DESKTOP=$BB_DRIVER_DESKTOP wine "$BB_BIN/guidriver.exe" "$@" \
@@ -159,7 +161,7 @@ bb_try() {
 
 # bb_drive ARGS...: like bb_try, and a failing command fails the test.
 bb_drive() {
-    bb_try "$@" || bb_fail "guidriver $* failed: $(tr -d '\r' <"$BB_TMP/drive.err")"
+    bb_try "$@" 2>/dev/null || bb_fail "guidriver $* failed: $(tr -d '\r' <"$BB_TMP/drive.err")"
 }
 
 # bb_screenshot NAME: the last started program's display, as BB_ARTEFACTS/NAME.png, once
@@ -199,14 +201,14 @@ bb_assert_no_processes() {
 
 # A virtual desktop's explorer ends by itself shortly after the desktop's last program.
 bb_wait_desktop_gone() {
-    local t
+    local t pids
     [ -n "$BB_OWN_DISPLAY" ] || return 0
     for ((t = 0; t < 100; t++)); do
-        bb_desktop_pids >/dev/null 2>&1 || return 0
-        [ -z "$(bb_desktop_pids)" ] && return 0
+        pids=$(bb_desktop_pids) || return 0
+        [ -z "$pids" ] && return 0
         sleep 0.1
     done
-    bb_fail "desktop $BB_DESKTOP_NAME still has processes: $(bb_desktop_pids | tr '\n' ' ')"
+    bb_fail "desktop $BB_DESKTOP_NAME still has processes: $(echo $pids)"
 }
 
 # Windows process ids owning windows on this test's desktop; fails when it is gone.
