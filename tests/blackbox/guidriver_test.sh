@@ -12,6 +12,7 @@ W=(--pid "$BB_WINPID" --title "GUI demo")
 bb_drive wait-window "${W[@]}"
 bb_assert_contains "$(bb_drive list-windows --pid "$BB_WINPID")" 'exe="guidemo.exe" class="#32770" title="GUI demo"'
 bb_assert_contains "$(bb_drive list-controls "${W[@]}")" "id=$NAME class=\"Edit\""
+
 # Several commands in one invocation share the window; a command without a control
 # reads the window itself.
 bb_assert_eq "ready
@@ -44,6 +45,9 @@ EOF
 bb_drive click "${W[@]}" --ctl-text Apply
 bb_drive text "${W[@]}" --id $STATUS --expect "name=Ann Lee agree=1 colour=Blue size=Medium" >/dev/null
 bb_screenshot filled
+# A dialog on the desktop: an empty or black screen has a single colour.
+colours=$(identify -format %k "$BB_ARTEFACTS/filled.png")
+[ "$colours" -gt 3 ] || bb_fail "screenshot filled has only $colours colours"
 
 # A message box opened by a click: the click returns, the box is found by its text.
 for answer in no yes; do
