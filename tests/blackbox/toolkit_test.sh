@@ -41,9 +41,11 @@ bb_assert_eq "1 visible=0" "$(value escape exists)" "escape: dialog kept, hidden
 run close data
 bb_drive wait-window "${dlg[@]}" >/dev/null
 bb_drive settext --id 201 --text "Carol"
+bb_drive settext --id 211 --text "77"
 bb_drive close
 bb_expect_exit 2
 bb_assert_eq "Carol" "$(value close name)" "close: name"
+bb_assert_eq "77" "$(value close count)" "close: spin position typed"
 
 # The Cancel button is Escape's twin.
 run cancel data
