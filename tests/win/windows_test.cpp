@@ -75,6 +75,60 @@ TEST(Window, GeneratedClassNamesCountUp)
     EXPECT_EQ(n + 2, WINDOW::NextClassNumber());
 }
 
+// A window made in two phases, so its own procedure sees creation too.
+class RecordingWindow : public WINDOW {
+public:
+    int Creates = 0, DeferredCreates = 0;
+    RecordingWindow() { Create(WS_OVERLAPPEDWINDOW, "rec", 0, 0, 100, 100, nullptr, 3000); }
+    LRESULT WindowProc(UINT msg, WPARAM wparam, LPARAM lparam) override
+    {
+        if (msg == WM_CREATE)
+            (lparam ? Creates : DeferredCreates)++;
+        return WINDOW::WindowProc(msg, wparam, lparam);
+    }
+};
+
+int HookedMessages = 0;
+LRESULT CountingHook(HWND, UINT, WPARAM, LPARAM)
+{
+    HookedMessages++;
+    return 0;
+}
+
+void Pump()
+{
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+}
+
+TEST(Window, BaseProcedure)
+{
+    RecordingWindow w;
+    EXPECT_EQ(1, w.Creates);
+    EXPECT_EQ(0, w.DeferredCreates);
+    Pump();
+    EXPECT_EQ(1, w.DeferredCreates);
+
+    w.MessageHook = CountingHook;
+    HookedMessages = 0;
+    int id = 0;
+    EXPECT_EQ(0, SendMessageA(w, WMU_GETID, (WPARAM)&id, 0));
+    EXPECT_EQ(3000, id);
+    EXPECT_EQ(1, SendMessageA(w, WM_QUERYENDSESSION, 0, 0));
+    EXPECT_EQ(0, SendMessageA(w, WM_HELP, 0, 0));  // no help loaded
+    EXPECT_EQ(3, HookedMessages);
+
+    // The end of the session closes the window (the default close destroys it).
+    EXPECT_EQ(0, SendMessageA(w, WM_ENDSESSION, TRUE, 0));
+    EXPECT_NE(nullptr, w.hWnd);
+    Pump();
+    EXPECT_EQ(nullptr, w.hWnd);
+    EXPECT_EQ(nullptr, w.MessageHook);
+}
+
 TEST(Window, WrapLearnsTheId)
 {
     WINDOW top(WS_OVERLAPPEDWINDOW, "top", 0, 0, 100, 100, nullptr, 1000);
