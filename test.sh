@@ -6,7 +6,11 @@ bash tools/setup-machine.sh
 . tools/build-all.sh
 build_all
 . tools/wine-env.sh "$BUILD_DIR"
-trap wine_stop EXIT
+. tools/cups-queue.sh
+trap 'wine_stop; cups_stop' EXIT
+# The printing tests print to a CUPS queue; Wine sees only queues that exist when its
+# session starts.
+cups_start
 wine_start
 export ARVEX_ARTEFACTS="$PWD/$BUILD_DIR/artefacts"
 mkdir -p "$ARVEX_ARTEFACTS"

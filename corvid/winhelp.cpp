@@ -45,7 +45,8 @@ void HELPFILE::SetFile(const char *name)
     FILE *fhelpcnt = OpenCompanion(File, "ids");
     if (!fhelpcnt)
         fhelpcnt = OpenCompanion(File, "cnt");
-    if (!ARVEX_ASSERT(fhelpcnt!=NULL, File.Buffer))
+    ARVEX_ASSERT(fhelpcnt!=NULL, File.Buffer);
+    if (!fhelpcnt)
         return;
     char line[1024];
     while (fgets(line, sizeof line, fhelpcnt)) {

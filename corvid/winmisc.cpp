@@ -183,8 +183,9 @@ static UINT_PTR CALLBACK FolderHook(HWND hdlg, UINT msg, WPARAM wparam, LPARAM l
     if (msg == WM_INITDIALOG) {
         SendMessageA(frame, CDM_HIDECONTROL, cmb1, 0);
         SendMessageA(frame, CDM_HIDECONTROL, stc2, 0);
-        if (ARVEX_ASSERT(!::Custom.oldWinProc, "FileDialog"))
-            ::Custom.oldWinProc = (WNDPROC)SetWindowLongPtrA(frame, GWLP_WNDPROC, (LONG_PTR)FolderFrameProc);
+        // A recorded subclass is stale: only one such dialog can be open.
+        ARVEX_ASSERT(!::Custom.oldWinProc, "FileDialog");
+        ::Custom.oldWinProc = (WNDPROC)SetWindowLongPtrA(frame, GWLP_WNDPROC, (LONG_PTR)FolderFrameProc);
         GetCurrentDirectoryA(sizeof ::Custom.SavedDir, ::Custom.SavedDir);
         return TRUE;
     }

@@ -8,6 +8,10 @@
 
 #include "corvid/arvex.h"
 
+// Reports a missing device context (the report lets the program go on); TRUE when there
+// is one to work on.
+#define HAVE_DC(info) (ARVEX_ASSERT(this->hDC, info), this->hDC != nullptr)
+
 PRINTER::PRINTER()
     : Left(0), Top(0), Right(0), Bottom(0), hFont(nullptr), CellWidth(0), CellHeight(0), X(0), Y(0), hDC(nullptr),
       FirstPage(FALSE), RawLineFeed(FALSE)
@@ -72,7 +76,7 @@ BOOL PRINTER::ChoosePrinter(HWND owner, int *from, int *to, int current, int *co
 
 void PRINTER::SetMargins(int left, int top, int right, int bottom)
 {
-    if (!ARVEX_ASSERT(this->hDC, "SetMargins"))
+    if (!HAVE_DC("SetMargins"))
         return;
     int dpix = GetDeviceCaps(hDC, LOGPIXELSX);
     int dpiy = GetDeviceCaps(hDC, LOGPIXELSY);
@@ -84,7 +88,7 @@ void PRINTER::SetMargins(int left, int top, int right, int bottom)
 
 void PRINTER::SetFont(const char *face, int points, BOOL bold, BOOL italic)
 {
-    if (!ARVEX_ASSERT(this->hDC, face))
+    if (!HAVE_DC(face))
         return;
     char name[32];
     lstrcpynA(name, face ? face : "", sizeof name);
@@ -102,7 +106,7 @@ void PRINTER::SetFont(const char *face, int points, BOOL bold, BOOL italic)
 
 void PRINTER::StartDocument(const char *name, BOOL rawlinefeed)
 {
-    if (!ARVEX_ASSERT(this->hDC, name))
+    if (!HAVE_DC(name))
         return;
     RawLineFeed = rawlinefeed;
     DOCINFOA di;
@@ -114,7 +118,7 @@ void PRINTER::StartDocument(const char *name, BOOL rawlinefeed)
 
 void PRINTER::NewPage()
 {
-    if (!ARVEX_ASSERT(this->hDC, "NewPage"))
+    if (!HAVE_DC("NewPage"))
         return;
     if (!FirstPage)
         EndPage(hDC);
@@ -141,7 +145,7 @@ void PRINTER::NewPage()
 
 void PRINTER::Print(const char *text, int length)
 {
-    if (!ARVEX_ASSERT(this->hDC, "Print") || !text)
+    if (!HAVE_DC("Print") || !text)
         return;
     if (length < 0)
         length = (int)strlen(text);
@@ -190,7 +194,7 @@ void PRINTER::Print(const char *text, int length)
 
 void PRINTER::EndDocument()
 {
-    if (!ARVEX_ASSERT(this->hDC, "EndDocument"))
+    if (!HAVE_DC("EndDocument"))
         return;
     EndPage(hDC);
     EndDoc(hDC);

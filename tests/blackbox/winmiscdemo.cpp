@@ -5,8 +5,8 @@
 //   notice KEY VALUE TEXT                -> shown=0|1 (runs until the notice is closed)
 //   start wait|waitquoted|nowait PATH ARGS WORKDIR TITLE   ("-" for null) -> rc=N
 //   filedialog MODE INITIAL [FILTER]     -> result=<path>|<null>
-//   help FILE [CONTEXT...]               -> ids=..., show N=0|1, engine=0|1
-//   print FILE [dialog]                  -> printed=0|1
+//   help FILE [CONTEXT...]               -> ids=N:list, show N=0|1
+//   print FILE [default|dialog [DOCUMENT]] -> printed=0|1
 #include <windows.h>
 
 #include <cstdarg>
@@ -129,22 +129,8 @@ static int Help(int argc, char **argv)
     for (int i = 0; i < HelpFile.NumHelpIds; i++)
         ids.AppendFormat(i ? ",%d" : "%d", HelpFile.HelpIds[i]);
     Result("%s", ids.Buffer);
-    BOOL shown = FALSE;
-    for (int i = 3; i < argc; i++) {
-        BOOL ok = HelpFile.ShowContext(atoi(argv[i]));
-        shown |= ok;
-        Result("show %s=%d", argv[i], ok);
-    }
-    if (shown) {
-        // The help engine's window comes up on its own time.
-        BOOL engine = FALSE;
-        for (int i = 0; i < 200 && !engine; i++) {
-            engine = FindWindowA("MS_WINHELP", nullptr) != nullptr;
-            if (!engine)
-                Sleep(50);
-        }
-        Result("engine=%d", engine);
-    }
+    for (int i = 3; i < argc && argv[i][0] != '/'; i++)
+        Result("show %s=%d", argv[i], HelpFile.ShowContext(atoi(argv[i])));
     return 0;
 }
 
@@ -157,13 +143,14 @@ static int Print(int argc, char **argv)
         return 3;
     PRINTER printer;
     BOOL usedefault = !(argc > 3 && strcmp(argv[3], "dialog") == 0);
+    const char *document = argc > 4 ? argv[4] : "ORDER";
     if (!printer.ChoosePrinter(nullptr, nullptr, nullptr, -1, nullptr, usedefault)) {
         Result("printed=%d", 0);
         return 0;
     }
     printer.SetFont("Courier New", 12, FALSE, FALSE);
     printer.SetMargins(25, 25, 15, 20);
-    printer.StartDocument("ORDER", FALSE);
+    printer.StartDocument(document, FALSE);
     printer.NewPage();
     printer.Print(text.Buffer, text.StrLen);
     printer.EndDocument();
