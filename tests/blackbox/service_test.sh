@@ -295,6 +295,16 @@ bb_drive close --title "Arvex Service Controller" --id 1001 >/dev/null
 bb_screenshot service-english-not-installed
 pass
 
+# Help opens the language's help file; the sample ships none, which Wine's viewer says.
+help_names() {
+    bb_drive key "${dlg[@]}" --id 9 --vk SPACE >/dev/null
+    bb_drive msgbox --exe winhlp32.exe --answer no \
+        --expect-text "Cannot find '$1'. Do you want to find this file yourself?" >/dev/null
+    bb_drive wait-gone --exe winhlp32.exe >/dev/null
+    pass
+}
+help_names servicedemoenglish.hlp
+
 click 1100
 result "Service installed sucessfully"
 status "Service installed, stopped"
@@ -340,6 +350,7 @@ for c in "1100 Installieren" "1101 Deinstallieren" "1102 Starten" "1103 Stoppen"
 done
 bb_drive text "${dlg[@]}" --ctl-class Button --ctl-text Status >/dev/null
 status "Service nicht installiert"
+help_names servicedemogerman.hlp
 bb_screenshot service-german-notice
 bb_drive click --title "Arvex Service Controller" --id 1002 >/dev/null
 bb_drive close --title "Arvex Service Controller" --id 1001 >/dev/null
