@@ -90,12 +90,9 @@ int RunLaunch(const Command& c)
         Fail(L"cannot start " + cmdline + L" (error " + std::to_wstring(GetLastError()) + L")");
     CloseHandle(pi.hThread);
     AppendInfo(info, L"pid=" + std::to_wstring(pi.dwProcessId));
-    if (!desktop.empty()) {
-        // Wine has read the size once the program's first window is up.
-        WaitForInputIdle(pi.hProcess, 10000);
-        ForgetDesktop(desktop);
-    }
     WaitForSingleObject(pi.hProcess, INFINITE);
+    // Wine's explorer may read the size again while the program runs: forget it only now.
+    if (!desktop.empty()) ForgetDesktop(desktop);
     DWORD code = 0;
     GetExitCodeProcess(pi.hProcess, &code);
     CloseHandle(pi.hProcess);
