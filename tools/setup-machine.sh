@@ -23,7 +23,7 @@ packages=(
     googletest libbenchmark-dev
     clang-14 libclang-rt-14-dev
     wine wine32:i386 wine64
-    xvfb x11-utils imagemagick fonts-liberation2
+    xvfb x11-utils imagemagick fonts-liberation2 fonts-wine
     cups printer-driver-cups-pdf poppler-utils
     hyperfine python3 libcups2:i386
 )
