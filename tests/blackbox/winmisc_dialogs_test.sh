@@ -98,5 +98,35 @@ bb_drive click --id 1 --ctl-class Button
 bb_expect_exit 0
 bb_assert_eq "result=$(bb_winpath "$pick/sub")" "$(result)" "picked folder"
 
+# BrowseFolderAction: the shell's folder browser, titled with the value's first field,
+# starts at the edit's folder; OK puts the folder into the edit, without a trailing "\".
+# (Wine's browser cannot start inside its Z: drive, so the folder lies on C:.)
+folder="$WINEPREFIX/drive_c/winmisc-browse-$$"
+mkdir -p "$folder/inner"
+# bb_cleanup takes the test's status from $?: hand it on.
+trap 'rc=$?; rm -rf "$folder"; (exit $rc); bb_cleanup' EXIT
+for start in 'C:\winmisc-browse-'$$'\inner' 'C:\winmisc-browse-'$$'\inner\'; do
+    demo browse "$start" "Choose the program folder|ignored"
+    bb_assert_eq "Choose the program folder" "$(bb_drive text --ctl-class Static --ctl-text "Choose the program folder" | tr -d '\r')" "browser title"
+    bb_drive click --id 1 --ctl-class Button
+    bb_expect_exit 0
+    bb_assert_eq "folder=C:\winmisc-browse-$$\inner value=Choose the program folder|ignored" "$(result | paste -sd' ' -)" "browsed from $start"
+done
+demo browse 'C:\winmisc-browse-'$$ "Choose|x"
+bb_drive click --id 2 --ctl-class Button
+bb_expect_exit 0
+bb_assert_eq "folder=C:\winmisc-browse-$$" "$(result | head -1)" "cancelled browser leaves the edit"
+
+# OpenDocumentAction: the shell opens the document (here a program, which says where it
+# ran) with the program's own folder as working directory.
+cp "$BB_BIN/startprobe.exe" "$pick/sub/"
+rm -f "$run/probe.txt" "$run/result.txt"
+bb_start --plain "$run/winmiscdemo.exe" opendoc "$(bb_winpath "$pick/sub/startprobe.exe")"
+bb_expect_exit 0
+bb_assert_eq "value=$(bb_winpath "$pick/sub/startprobe.exe")" "$(result)" "value handed back"
+for i in $(seq 100); do grep -q '^done=1' "$run/probe.txt" 2>/dev/null && break; sleep 0.1; done
+bb_assert_eq "cwd=$(bb_winpath "$run")" "$(grep '^cwd=' "$run/probe.txt" | tr -d '\r')" "working directory of the opened document"
+bb_assert_eq "visible=1" "$(grep '^visible=' "$run/probe.txt" | tr -d '\r')" "shown normally"
+
 bb_assert_no_processes
 echo "dialogs: all checks passed"

@@ -7,6 +7,8 @@
 //   filedialog MODE INITIAL [FILTER]     -> result=<path>|<null>
 //   help FILE [CONTEXT...]               -> ids=N:list, show N=0|1
 //   print FILE [default|dialog [DOCUMENT]] -> printed=0|1
+//   browse START TITLE                   -> folder=<edit text> value=<returned value>
+//   opendoc DOCUMENT                     -> value=<returned value>
 #include <windows.h>
 
 #include <cstdarg>
@@ -158,6 +160,30 @@ static int Print(int argc, char **argv)
     return 0;
 }
 
+// The push-button actions on a host window with the folder edit (id 100) they work on.
+static int Browse(int argc, char **argv)
+{
+    if (argc < 4)
+        return 2;
+    HWND host = CreateWindowExA(0, "STATIC", "host", WS_OVERLAPPED, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+    CreateWindowExA(0, "EDIT", argv[2], WS_CHILD, 0, 0, 90, 20, host, (HMENU)100, nullptr, nullptr);
+    STRING value = BrowseFolderAction(100, host, STRING(argv[3]));
+    char folder[MAX_PATH] = "";
+    GetDlgItemTextA(host, 100, folder, sizeof folder);
+    Result("folder=%s", folder);
+    Result("value=%s", value.Buffer);
+    DestroyWindow(host);
+    return 0;
+}
+
+static int OpenDoc(int argc, char **argv)
+{
+    if (argc < 3)
+        return 2;
+    Result("value=%s", OpenDocumentAction(0, nullptr, STRING(argv[2])).Buffer);
+    return 0;
+}
+
 int ProgramMain(int argc, char **argv)
 {
     App.LoadLanguageLibrary(argv[0], "setup", "1.00");
@@ -176,5 +202,9 @@ int ProgramMain(int argc, char **argv)
         return Help(argc, argv);
     if (strcmp(cmd, "print") == 0)
         return Print(argc, argv);
+    if (strcmp(cmd, "browse") == 0)
+        return Browse(argc, argv);
+    if (strcmp(cmd, "opendoc") == 0)
+        return OpenDoc(argc, argv);
     return 2;
 }
