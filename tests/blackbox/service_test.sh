@@ -169,12 +169,14 @@ expect_rc 3 "CFG naming a good file" "$cfgdir" "/CFG:$(bb_winpath "$cfgdir/other
 write_cfg "$cfgdir/service.cfg" "$tag"
 expect_rc 3 "CFG naming a missing file, good service.cfg" "$cfgdir" "/CFG:missing.cfg" /uninstall
 
-bb_start --plain "$cfgdir/service.exe" /?
-shown=$(bb_drive msgbox --pid "$BB_WINPID" --title "Arvex Service Controller" --answer ok | tr -d '\r')
-bb_assert_eq "$(printf 'Syntax:\n\nservice /config\n\nservice /start\nservice /stop\nservice /install\nservice /uninstall')" \
-    "$shown" "syntax box"
-bb_expect_exit 1
-pass
+for option in /? -HELP; do
+    bb_start --plain "$cfgdir/service.exe" "$option"
+    shown=$(bb_drive msgbox --pid "$BB_WINPID" --title "Arvex Service Controller" --answer ok | tr -d '\r')
+    bb_assert_eq "$(printf 'Syntax:\n\nservice /config\n\nservice /start\nservice /stop\nservice /install\nservice /uninstall')" \
+        "$shown" "syntax box for $option"
+    bb_expect_exit 1
+    pass
+done
 
 # ---------------------------------------------------------------- the service's life
 # A folder with blanks, as under "Program Files": the quoted path must hold.
@@ -224,6 +226,23 @@ timed "$name" 4 "$site" /start
 wait_demo_started "$site"
 quiet wine taskkill /f /pid "$(demo_field "$site" pid)"
 wait_state "$name" 1
+pass
+
+# A program that cannot be started: the service starts, stops again at once, and its
+# process ends.
+mv "$site/servicedemo.exe" "$site/servicedemo.off"
+rm -f "$site/servicedemo.log"
+before=$(BB_DRIVER_DESKTOP= bb_try list-processes --exe service.exe | sort)
+expect_rc 0 "/start without the program" "$site" /start
+wait_state "$name" 1
+for ((t = 0; t < 100; t++)); do
+    [ "$(BB_DRIVER_DESKTOP= bb_try list-processes --exe service.exe | sort)" = "$before" ] && break
+    sleep 0.1
+done
+[ "$(BB_DRIVER_DESKTOP= bb_try list-processes --exe service.exe | sort)" = "$before" ] ||
+    bb_fail "the service process did not end"
+[ ! -e "$site/servicedemo.log" ] || bb_fail "a demo started"
+mv "$site/servicedemo.off" "$site/servicedemo.exe"
 pass
 
 expect_rc 0 "/uninstall" "$site" /uninstall
@@ -382,7 +401,7 @@ esac
 pass
 
 # Switched off, the notice stays away; the close box ends the dialog.
-bb_start "$gui/service.exe" /CONFIG
+bb_start "$gui/service.exe" /GUI
 bb_drive wait-window "${dlg[@]}" >/dev/null
 status "Service not installed"
 bb_try wait-window --title "Arvex Service Controller" --id 1001 --timeout 1000 >/dev/null 2>&1 &&
