@@ -77,8 +77,8 @@ done
 
 # Open with an initial file: the dialog starts in its folder with its name filled in.
 demo filedialog 1 "$(bb_winpath "$pick/a.txt")" -
-bb_assert_eq "pick" "$(bb_drive text --id 1137 | tr -d '\r')" "initial folder"
-bb_assert_eq "a.txt" "$(bb_drive text --ctl-class Edit | tr -d '\r')" "initial file name"
+bb_drive text --id 1137 --expect pick >/dev/null
+bb_drive text --ctl-class Edit --expect a.txt >/dev/null
 bb_drive click --id 1 --ctl-class Button
 bb_expect_exit 0
 bb_assert_eq "result=$(bb_winpath "$pick/a.txt")" "$(result)" "opened file"
@@ -108,6 +108,9 @@ trap 'rc=$?; rm -rf "$folder"; (exit $rc); bb_cleanup' EXIT
 for start in 'C:\winmisc-browse-'$$'\inner' 'C:\winmisc-browse-'$$'\inner\'; do
     demo browse "$start" "Choose the program folder|ignored"
     bb_assert_eq "Choose the program folder" "$(bb_drive text --ctl-class Static --ctl-text "Choose the program folder" | tr -d '\r')" "browser title"
+    # The start folder is selected once the browser has filled its tree; Wine names the
+    # selection in a hidden edit.
+    bb_drive text --id 14149 --expect inner >/dev/null
     bb_drive click --id 1 --ctl-class Button
     bb_expect_exit 0
     bb_assert_eq "folder=C:\winmisc-browse-$$\inner value=Choose the program folder|ignored" "$(result | paste -sd' ' -)" "browsed from $start"

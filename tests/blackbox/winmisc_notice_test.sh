@@ -48,13 +48,14 @@ show_notice 1
 bb_assert_contains "$(bb_drive text --id 1001)" "starts and stops the served program." "notice text"
 bb_assert_eq "Do not show this window again" "$(bb_drive text --id 1002 | tr -d '\r')" "check box"
 bb_drive state --id 1002 --expect "visible=1 checked=0" >/dev/null
-bb_screenshot notice-english
 bb_drive close
 closed 1
 bb_assert_eq "" "$(reg_value)" "value after closing unchecked"
 
 # Closed unchecked: shown again. Now checked and closed.
 show_notice 1
+# (Here rather than at the first start, which Wine shows before the desktop's frame.)
+bb_screenshot notice-english
 bb_drive click --id 1002 >/dev/null
 bb_drive state --id 1002 --expect checked=1 >/dev/null
 bb_drive close
