@@ -127,10 +127,16 @@ int Run(const Command& c)
     if (c.name == L"kill") return RunKill(c);
     if (c.name == L"list-processes") return RunGuiCommand(c);
     if (c.has(L"desktop")) OpenDesktop(c.value(L"desktop"));
-    // Wine removes a virtual desktop soon after its last program ends.
+    // The desktop appears only with its first program, which may still be starting on a
+    // loaded machine; Wine removes it again soon after its last program ends.
     if (!g_desktopName.empty() && !g_desktop) {
         if (c.name == L"wait-gone") return 0;
-        Fail(L"no desktop \"" + g_desktopName + L"\" (have its programs ended?)");
+        DWORD start = GetTickCount();
+        while (!g_desktop && GetTickCount() - start < c.timeout) {
+            Sleep(100);
+            g_desktop = OpenDesktopW(g_desktopName.c_str(), 0, FALSE, GENERIC_ALL);
+        }
+        if (!g_desktop) Fail(L"no desktop \"" + g_desktopName + L"\" (have its programs ended?)");
     }
     // Visibility and focus are judged against the thread's own desktop, so the driver
     // joins it. Listing every window needs only the handle, and so does not count as a
