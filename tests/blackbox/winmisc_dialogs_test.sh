@@ -4,6 +4,7 @@
 # Usage: winmisc_dialogs_test.sh BIN_DIR
 set -euo pipefail
 . "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/winmisc_lib.sh"
 bb_init "$1"
 
 run="$BB_TMP/run"
@@ -15,7 +16,7 @@ result() { tr -d '\r' <"$run/result.txt"; }
 demo() {
     rm -f "$run/result.txt"
     bb_start "$run/winmiscdemo.exe" "$@"
-    bb_drive wait-window --pid "$BB_WINPID" --class '#32770' >/dev/null
+    wm_wait_window --pid "$BB_WINPID" --class '#32770'
 }
 
 # box KIND LANG CAPTION: the box shows the text under the language's caption.
@@ -100,25 +101,21 @@ bb_assert_eq "result=$(bb_winpath "$pick/sub")" "$(result)" "picked folder"
 
 # BrowseFolderAction: the shell's folder browser, titled with the value's first field,
 # starts at the edit's folder; OK puts the folder into the edit, without a trailing "\".
-# (Wine's browser cannot start inside its Z: drive, so the folder lies on C:.)
-folder="$WINEPREFIX/drive_c/winmisc-browse-$$"
-mkdir -p "$folder/inner"
-# bb_cleanup takes the test's status from $?: hand it on.
-trap 'rc=$?; rm -rf "$folder"; (exit $rc); bb_cleanup' EXIT
-for start in 'C:\winmisc-browse-'$$'\inner' 'C:\winmisc-browse-'$$'\inner\'; do
+# (Wine's browser finds only folders that its shell has seen for a while: a system one.)
+for start in 'C:\windows\system32' 'C:\windows\system32\'; do
     demo browse "$start" "Choose the program folder|ignored"
     bb_assert_eq "Choose the program folder" "$(bb_drive text --ctl-class Static --ctl-text "Choose the program folder" | tr -d '\r')" "browser title"
     # The start folder is selected once the browser has filled its tree; Wine names the
     # selection in a hidden edit.
-    bb_drive text --id 14149 --expect inner >/dev/null
+    bb_drive text --id 14149 --expect system32 >/dev/null
     bb_drive click --id 1 --ctl-class Button
     bb_expect_exit 0
-    bb_assert_eq "folder=C:\winmisc-browse-$$\inner value=Choose the program folder|ignored" "$(result | paste -sd' ' -)" "browsed from $start"
+    bb_assert_eq 'folder=C:\windows\system32 value=Choose the program folder|ignored' "$(result | paste -sd' ' -)" "browsed from $start"
 done
-demo browse 'C:\winmisc-browse-'$$ "Choose|x"
+demo browse 'C:\windows' "Choose|x"
 bb_drive click --id 2 --ctl-class Button
 bb_expect_exit 0
-bb_assert_eq "folder=C:\winmisc-browse-$$" "$(result | head -1)" "cancelled browser leaves the edit"
+bb_assert_eq 'folder=C:\windows' "$(result | head -1)" "cancelled browser leaves the edit"
 
 # OpenDocumentAction: the shell opens the document (here a program, which says where it
 # ran) with the program's own folder as working directory.

@@ -4,6 +4,7 @@
 # Usage: winmisc_notice_test.sh BIN_DIR
 set -euo pipefail
 . "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/winmisc_lib.sh"
 bb_init "$1"
 
 key="WinmiscNotice-$$"
@@ -31,7 +32,7 @@ show_notice() {
         bb_start "$run/winmiscdemo.exe" notice "$key" "$value" "$text"
     fi
     if [ "$1" = 1 ]; then
-        bb_drive wait-window --pid "$BB_WINPID" --title "Arvex Service" >/dev/null
+        wm_wait_window --pid "$BB_WINPID" --title "Arvex Service"
     else
         closed 0
     fi
@@ -78,7 +79,7 @@ bb_assert_eq "REG_BINARY 00000000" "$(reg_value)" "value after closing unchecked
 # Without a key and value name there is no box and nothing to remember.
 rm -f "$run/result.txt"
 bb_start "$run/winmiscdemo.exe" notice - - "$text"
-bb_drive wait-window --pid "$BB_WINPID" --title "Arvex Service" >/dev/null
+wm_wait_window --pid "$BB_WINPID" --title "Arvex Service"
 bb_drive state --id 1002 --expect visible=0 >/dev/null
 bb_drive close
 closed 1
