@@ -18,10 +18,12 @@ cups_start() {
         done
         lpstat -r 2>/dev/null | grep -q "is running" || { echo "cups_start: cupsd did not start" >&2; return 1; }
     fi
+    # lpadmin warns that PPD drivers are deprecated; its failure is what matters.
     if ! lpstat -p PDF >/dev/null 2>&1; then
-        lpadmin -p PDF -E -v cups-pdf:/ -P /usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd || return 1
+        lpadmin -p PDF -E -v cups-pdf:/ -P /usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd 2>/dev/null ||
+            { echo "cups_start: cannot add the queue PDF" >&2; return 1; }
     fi
-    lpadmin -d PDF
+    lpadmin -d PDF 2>/dev/null || { echo "cups_start: cannot make PDF the default queue" >&2; return 1; }
 }
 
 cups_stop() {
