@@ -5,7 +5,6 @@
 # Usage: printing_test.sh BIN_DIR
 set -euo pipefail
 . "$(dirname "$0")/lib.sh"
-. "$(dirname "$0")/winmisc_lib.sh"
 bb_init "$1"
 
 lpstat -p PDF >/dev/null 2>&1 || bb_fail "no CUPS queue PDF: start it with tools/cups-queue.sh (cups_start) before wine_start"
@@ -21,7 +20,7 @@ print_job() {
     rm -f "$run/result.txt" "$outdir/$name"*.pdf
     if [ "$how" = dialog ]; then
         bb_start "$run/winmiscdemo.exe" print "$(bb_winpath "$run/$name.txt")" dialog "$name"
-        wm_wait_window --pid "$BB_WINPID" --class '#32770' --title Print
+        bb_drive wait-window --pid "$BB_WINPID" --class '#32770' --title Print >/dev/null
         bb_drive state --id 1057 --expect enabled=0 >/dev/null
         bb_drive click --id 1 --ctl-class Button
     else
@@ -90,7 +89,7 @@ print_job "$name-dialog" 'Printed through the dialog\n' dialog
 bb_assert_eq "Printed through the dialog" "$(page_text 1)" "dialog print"
 rm -f "$run/result.txt"
 bb_start "$run/winmiscdemo.exe" print "$(bb_winpath "$run/$name.txt")" dialog "$name-cancel"
-wm_wait_window --pid "$BB_WINPID" --class '#32770' --title Print
+bb_drive wait-window --pid "$BB_WINPID" --class '#32770' --title Print >/dev/null
 bb_drive click --id 2 --ctl-class Button
 bb_expect_exit 0
 bb_assert_eq "printed=0" "$(tr -d '\r' <"$run/result.txt")" "cancelled print"

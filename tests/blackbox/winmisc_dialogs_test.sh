@@ -4,7 +4,6 @@
 # Usage: winmisc_dialogs_test.sh BIN_DIR
 set -euo pipefail
 . "$(dirname "$0")/lib.sh"
-. "$(dirname "$0")/winmisc_lib.sh"
 bb_init "$1"
 
 run="$BB_TMP/run"
@@ -16,7 +15,7 @@ result() { tr -d '\r' <"$run/result.txt"; }
 demo() {
     rm -f "$run/result.txt"
     bb_start "$run/winmiscdemo.exe" "$@"
-    wm_wait_window --pid "$BB_WINPID" --class '#32770'
+    bb_drive wait-window --pid "$BB_WINPID" --class '#32770' >/dev/null
 }
 
 # box KIND LANG CAPTION: the box shows the text under the language's caption.

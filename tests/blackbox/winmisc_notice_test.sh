@@ -4,7 +4,6 @@
 # Usage: winmisc_notice_test.sh BIN_DIR
 set -euo pipefail
 . "$(dirname "$0")/lib.sh"
-. "$(dirname "$0")/winmisc_lib.sh"
 bb_init "$1"
 
 key="WinmiscNotice-$$"
@@ -32,7 +31,7 @@ show_notice() {
         bb_start "$run/winmiscdemo.exe" notice "$key" "$value" "$text"
     fi
     if [ "$1" = 1 ]; then
-        wm_wait_window --pid "$BB_WINPID" --title "Arvex Service"
+        bb_drive wait-window --pid "$BB_WINPID" --title "Arvex Service" >/dev/null
     else
         closed 0
     fi
@@ -79,7 +78,7 @@ bb_assert_eq "REG_BINARY 00000000" "$(reg_value)" "value after closing unchecked
 # Without a key and value name there is no box and nothing to remember.
 rm -f "$run/result.txt"
 bb_start "$run/winmiscdemo.exe" notice - - "$text"
-wm_wait_window --pid "$BB_WINPID" --title "Arvex Service"
+bb_drive wait-window --pid "$BB_WINPID" --title "Arvex Service" >/dev/null
 bb_drive state --id 1002 --expect visible=0 >/dev/null
 bb_drive close
 closed 1
