@@ -132,7 +132,7 @@ STRING WINDOW::GetText() const
     STRING s;
     int len = hWnd ? GetWindowTextLengthA(hWnd) : 0;
     char *txt = (char *)malloc(len + 1);
-    if (!ARVEX_ASSERTF(txt, "%d", len + 1))
+    if (!ARVEX_ASSERTF(txt, "%d", len + 1) || !txt)
         return s;
     txt[0] = 0;
     if (hWnd)
