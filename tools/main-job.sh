@@ -17,4 +17,36 @@ rc=0
 (cd "$RUN" && timeout 60 wine setup.exe /LOGIT </dev/null >/dev/null 2>&1) || rc=$?
 echo "setup.exe exit code: $rc"
 sed 's/^/    /' "$RUN/logit.log"
-[ "$rc" -eq 0 ]
+[ "$rc" -eq 0 ] || exit 1
+
+echo "== service.exe with the sample service.cfg: install, start, stop, uninstall"
+SVC="$RUN/service"
+mkdir -p "$SVC"
+cp "$BIN"/service.exe "$BIN"/servicedemo.exe "$BIN"/service.cfg "$BIN"/servicedemo*.ids "$SVC"/
+svc() {
+    local rc=0
+    (cd "$SVC" && timeout 60 wine service.exe "$@" </dev/null >/dev/null 2>&1) || rc=$?
+    echo "service $* -> exit code $rc" >&2
+    echo "$rc"
+}
+state() {
+    wine sc query ArvexServiceDemo </dev/null 2>/dev/null | tr -d '\r' | sed -n 's/^ *STATE *: *//p'
+}
+failed=0
+[ "$(svc /install)" -eq 0 ] || failed=1
+[ "$(svc /start)" -eq 0 ] || failed=1
+for _ in $(seq 1 100); do
+    [ -s "$SVC/servicedemo.log" ] && break
+    sleep 0.2
+done
+echo "state while it runs: $(state)"
+[ "$(svc /stop)" -eq 0 ] || failed=1
+for _ in $(seq 1 100); do
+    case "$(state)" in 1*) break ;; esac
+    sleep 0.2
+done
+echo "state after stop: $(state)"
+[ "$(svc /uninstall)" -eq 0 ] || failed=1
+echo "servicedemo.log:"
+sed 's/^/    /' "$SVC/servicedemo.log" 2>/dev/null || { echo "    (missing)"; failed=1; }
+[ "$failed" -eq 0 ]
