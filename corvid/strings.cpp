@@ -932,8 +932,10 @@ int StrICmp(const char *a, const char *b, int nullaware)
     }
     const unsigned char *x = reinterpret_cast<const unsigned char *>(a);
     const unsigned char *y = reinterpret_cast<const unsigned char *>(b);
+    // Folding only A..Z is what the C locale does, and it is the hot spot of table lookups.
+    auto fold = [](int c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
     for (;; x++, y++) {
-        int cx = tolower(*x), cy = tolower(*y);
+        int cx = fold(*x), cy = fold(*y);
         if (cx != cy || cx == 0)
             return cx - cy;
     }

@@ -8,5 +8,7 @@ if [ ! -f "$BENCH_DIR/build.ninja" ]; then
     cmake -S . -B "$BENCH_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DARVEX_SANITIZE=OFF \
         -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 >/dev/null
 fi
-cmake --build "$BENCH_DIR" --target bench_strings
-"$BENCH_DIR/bin/bench_strings" "$@"
+cmake --build "$BENCH_DIR" --target bench_strings bench_config
+for b in bench_strings bench_config; do
+    "$BENCH_DIR/bin/$b" "$@"
+done
