@@ -226,7 +226,7 @@ void WINAPI NTSERVICE::ControlHandler(DWORD code)
 }
 
 APPSERVICE::APPSERVICE(HINSTANCE instance, const char *name, const char *winclass, const char *exe)
-    : NTSERVICE(instance, name, SERVICE_ACCEPT_STOP | SERVICE_ACCEPT_SHUTDOWN)
+    : NTSERVICE(instance, name, SERVICE_ACCEPT_STOP | SERVICE_ACCEPT_SHUTDOWN), StopWanted(0)
 {
     BOOL classfits = CopyText(AppWinClass, winclass);
     BOOL exefits = CopyText(AppExe, exe);
@@ -264,15 +264,37 @@ void APPSERVICE::Run()
     program.Append("\\").Append(AppExe);
     STRING work = ServedWorkingDirectory(dir);
     LogPrintf("APPSERVICE::Run %s in %s\n", program.Buffer, work.Buffer);
+    ProgramEnded.Reset();
+    HANDLE watch = OSYS::CreateThread(LateStopWatch, this);
     StartProgram(program.Buffer, "/service", work.Buffer, nullptr, TRUE);
+    ProgramEnded.Set();
+    if (watch) {
+        OSYS::WaitThread(watch, INFINITE);
+        CloseHandle(watch);
+    }
+}
+
+BOOL APPSERVICE::PostQuit()
+{
+    HWND window = FindWindowA(AppWinClass, nullptr);
+    LogPrintf("APPSERVICE::PostQuit %s %p\n", AppWinClass, (void *)window);
+    return window && PostMessageA(window, WM_QUIT, 0, 0);
 }
 
 void APPSERVICE::OnStop()
 {
     if (!TextsFit)
         return;
-    HWND window = FindWindowA(AppWinClass, nullptr);
-    LogPrintf("APPSERVICE::OnStop %s %p\n", AppWinClass, (void *)window);
-    if (window)
-        PostMessageA(window, WM_QUIT, 0, 0);
+    // Right after the start the program may not have opened its window yet.
+    if (!PostQuit())
+        InterlockedExchange(&StopWanted, 1);
+}
+
+DWORD WINAPI APPSERVICE::LateStopWatch(void *arg)
+{
+    APPSERVICE *self = static_cast<APPSERVICE *>(arg);
+    while (!self->ProgramEnded.Wait(100))
+        if (self->StopWanted && self->PostQuit())
+            InterlockedExchange(&self->StopWanted, 0);
+    return 0;
 }

@@ -69,6 +69,13 @@ public:
 
 private:
     BOOL TextsFit;
+    // A stop that came while the program had no window yet; delivered once it has one.
+    volatile LONG StopWanted;
+    EVENTSEM ProgramEnded;
+
+    // Posts WM_QUIT to the program's window; FALSE when there is none.
+    BOOL PostQuit();
+    static DWORD WINAPI LateStopWatch(void *arg);
 };
 
 // The directory that the served program runs in, for the directory of service.exe:

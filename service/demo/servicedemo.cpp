@@ -1,8 +1,9 @@
 // A served program for trying service out: it opens a window of the class named in
 // the sample service.cfg, records how it was started, and ends when its message loop
-// receives WM_QUIT. The record is servicedemo.log beside the program; a file
-// servicedemo.linger there holds milliseconds to wait before ending, so that one can
-// see that the service reports "stopped" only after the program has gone.
+// receives WM_QUIT. The record is servicedemo.log beside the program. Files there may
+// hold milliseconds to wait: servicedemo.startdelay before the window opens (a slow
+// start), servicedemo.linger before ending, so that one can see that the service
+// reports "stopped" only after the program has gone.
 #include <windows.h>
 
 #include <cstdio>
@@ -55,10 +56,11 @@ const char *Arguments(const char *cmdline)
     return p;
 }
 
-int LingerMilliseconds()
+// A number of milliseconds from a file beside the program; 0 without one.
+int MillisecondsFrom(const char *name)
 {
     char file[MAX_PATH];
-    BesideProgram(file, "servicedemo.linger");
+    BesideProgram(file, name);
     FILE *f = fopen(file, "r");
     if (!f)
         return 0;
@@ -97,6 +99,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show)
     Record("args=%s", Arguments(GetCommandLineA()));
     Record("cwd=%s", cwd);
 
+    Sleep(MillisecondsFrom("servicedemo.startdelay"));
     WNDCLASSA wc = {};
     wc.lpfnWndProc = DemoProc;
     wc.hInstance = instance;
@@ -118,7 +121,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show)
         DispatchMessageA(&msg);
     }
     Event("quit");
-    Sleep(LingerMilliseconds());
+    Sleep(MillisecondsFrom("servicedemo.linger"));
     Event("ended");
     return 0;
 }

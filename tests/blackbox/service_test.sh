@@ -51,7 +51,7 @@ timed() {
     shift 3
     local line
     quiet wine "$BB_BIN/svctimer.exe" "$name" "$want" 30000 "$(bb_winpath "$dir/service.exe")" "$@" ||
-        bb_fail "$name did not reach state $want: $(tr -d '\r' <"$BB_TMP/out")"
+        bb_fail "$name did not reach state $want (line ${BASH_LINENO[0]}): $(tr -d '\r' <"$BB_TMP/out")"
     line=$(tr -d '\r' <"$BB_TMP/out")
     cmdexit=$(sed -n 's/.*exit=\([-0-9]*\).*/\1/p' <<<"$line")
     seen=$(sed -n 's/.*seen=\([0-9,]*\).*/\1/p' <<<"$line")
@@ -62,7 +62,7 @@ timed() {
 # wait_state NAME STATE: polls until the service reaches STATE (30 s at most).
 wait_state() {
     quiet wine "$BB_BIN/svctimer.exe" "$1" "$2" 30000 ||
-        bb_fail "$1 did not reach state $2: $(tr -d '\r' <"$BB_TMP/out")"
+        bb_fail "$1 did not reach state $2 (line ${BASH_LINENO[0]}): $(tr -d '\r' <"$BB_TMP/out")"
 }
 
 # A value of the service's registry key as "TYPE DATA".
@@ -228,6 +228,18 @@ quiet wine taskkill /f /pid "$(demo_field "$site" pid)"
 wait_state "$name" 1
 pass
 
+# A stop right after the start, before the program has opened its window, is kept and
+# delivered once the window exists.
+rm -f "$site/servicedemo.log"
+echo 4000 >"$site/servicedemo.startdelay"
+expect_rc 0 "/start of a slow program" "$site" /start
+wait_demo_started "$site"
+expect_rc 0 "/stop before the window exists" "$site" /stop
+wait_state "$name" 1
+grep -q '^quit ' "$site/servicedemo.log" || bb_fail "the early stop did not reach the program"
+rm -f "$site/servicedemo.startdelay"
+pass
+
 # A program that cannot be started: the service starts, stops again at once, and its
 # process ends.
 mv "$site/servicedemo.exe" "$site/servicedemo.off"
@@ -287,10 +299,8 @@ dlg=(--class "#32770" --title "Arvex Service Controller")
 
 # buttons INSTALL UNINSTALL START STOP: the enabled state (1/0) the dialog must show.
 buttons() {
-    bb_drive state "${dlg[@]}" --id 1100 --expect "enabled=$1" >/dev/null
-    bb_drive state "${dlg[@]}" --id 1101 --expect "enabled=$2" >/dev/null
-    bb_drive state "${dlg[@]}" --id 1102 --expect "enabled=$3" >/dev/null
-    bb_drive state "${dlg[@]}" --id 1103 --expect "enabled=$4" >/dev/null
+    bb_drive state "${dlg[@]}" --id 1100 --expect "enabled=$1" state --id 1101 --expect "enabled=$2" \
+        state --id 1102 --expect "enabled=$3" state --id 1103 --expect "enabled=$4" >/dev/null
 }
 status() { bb_drive text "${dlg[@]}" --id 1104 --expect "$1" >/dev/null; }
 result() { bb_drive text "${dlg[@]}" --id 1105 --expect "$1" >/dev/null; }
@@ -328,7 +338,8 @@ click 1100
 result "Service installed sucessfully"
 status "Service installed, stopped"
 buttons 0 1 1 0
-echo 2500 >"$gui/servicedemo.linger"
+# Long enough a stop-pending for the status line and the buttons to be read.
+echo 6000 >"$gui/servicedemo.linger"
 click 1102
 result "Service started sucessfully"
 status "Service installed, running"

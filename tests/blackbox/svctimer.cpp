@@ -1,9 +1,9 @@
 // Reads a service's state from the service control manager, or runs a command and
 // waits until the service reaches a state, reporting how long that took:
 //   svctimer NAME                         prints the current state (0: cannot be read)
-//   svctimer NAME STATE TIMEOUT_MS [CMD]  runs CMD (if given), then polls until STATE
-// Output: "exit=<CMD's exit code> state=<last state> ms=<elapsed> seen=<states in order>
-// tick=<GetTickCount when the last state was read>".
+//   svctimer NAME STATE TIMEOUT_MS [CMD]  runs CMD (if given) and polls until STATE
+// Output: "exit=<CMD's exit code, -1 if it did not end> state=<last state> ms=<until
+// STATE was seen> seen=<states in order> tick=<GetTickCount when STATE was seen>".
 // Exit code 0 when STATE was reached, 1 on time-out, 2 on bad use.
 #include <windows.h>
 
@@ -71,6 +71,7 @@ int main(int argc, char **argv)
     QueryPerformanceFrequency(&freq);
     QueryPerformanceCounter(&t0);
     long exitcode = -1;
+    HANDLE process = nullptr;
     if (argc > 4) {
         std::string cmd = CommandAfter(GetCommandLineA(), 4);
         STARTUPINFOA si = {};
@@ -80,33 +81,45 @@ int main(int argc, char **argv)
             fprintf(stderr, "cannot run %s: %lu\n", cmd.c_str(), (unsigned long)GetLastError());
             return 2;
         }
-        WaitForSingleObject(pi.hProcess, INFINITE);
-        DWORD code = 0;
-        GetExitCodeProcess(pi.hProcess, &code);
-        exitcode = (long)code;
         CloseHandle(pi.hThread);
-        CloseHandle(pi.hProcess);
+        process = pi.hProcess;
     }
 
+    // Polled while the command runs too, so that short states are not missed when the
+    // command is slow to end; the time counts until STATE is first seen.
     std::string seen;
     DWORD state = 0, last = 0xffffffff, tick = 0;
     double ms = 0;
+    bool reached = false;
     for (;;) {
-        state = QueryState(name);
-        tick = GetTickCount();
+        bool running = process && WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
         QueryPerformanceCounter(&t1);
-        ms = (double)(t1.QuadPart - t0.QuadPart) * 1000.0 / (double)freq.QuadPart;
-        if (state != last) {
-            if (!seen.empty())
-                seen += ",";
-            seen += std::to_string(state);
-            last = state;
+        double now = (double)(t1.QuadPart - t0.QuadPart) * 1000.0 / (double)freq.QuadPart;
+        if (!reached) {
+            state = QueryState(name);
+            tick = GetTickCount();
+            ms = now;
+            if (state != last) {
+                if (!seen.empty())
+                    seen += ",";
+                seen += std::to_string(state);
+                last = state;
+            }
+            reached = state == want;
         }
-        if (state == want || ms >= timeout)
+        if ((reached || ms >= timeout) && !running)
             break;
-        Sleep(2);
+        if (running && now >= 2.0 * timeout)
+            break;
+        Sleep(running ? 20 : 2);
+    }
+    if (process) {
+        DWORD code = 0;
+        if (WaitForSingleObject(process, 0) == WAIT_OBJECT_0 && GetExitCodeProcess(process, &code))
+            exitcode = (long)code;
+        CloseHandle(process);
     }
     printf("exit=%ld state=%lu ms=%.1f seen=%s tick=%lu\n", exitcode, (unsigned long)state, ms, seen.c_str(),
            (unsigned long)tick);
-    return state == want ? 0 : 1;
+    return reached ? 0 : 1;
 }
