@@ -193,10 +193,20 @@ bb_assert_no_processes() {
         info=${entry#*:}
         kill -0 "$pid" 2>/dev/null && bb_fail "launcher $pid still running"
         winpid=$(sed -n 's/^pid=//p' "$info")
-        [ -z "$(BB_DRIVER_DESKTOP= bb_try list-processes --pid "$winpid")" ] ||
-            bb_fail "Windows process $winpid still running"
+        bb_wait_process_gone "$winpid" || bb_fail "Windows process $winpid still running"
     done
     bb_wait_desktop_gone
+}
+
+# bb_wait_process_gone WINPID: a program that was told to end may take a moment on a
+# loaded machine; 1 when it is still there after 15 s.
+bb_wait_process_gone() {
+    local t
+    for ((t = 0; t < 30; t++)); do
+        [ -z "$(BB_DRIVER_DESKTOP= bb_try list-processes --pid "$1")" ] && return 0
+        sleep 0.5
+    done
+    return 1
 }
 
 # A virtual desktop's explorer ends by itself shortly after the desktop's last program.

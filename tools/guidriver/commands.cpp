@@ -334,6 +334,8 @@ int DoMsgBox(const Command& c)
             if (!b || !EqualNoCase(ClassOf(b), L"Button") || !IsWindowEnabled(w) || !IsWindowVisible(b)) continue;
             std::wstring t = MessageText(w);
             seen += L" " + Quote(t);
+            // A box whose text cannot be read yet (a busy program) is tried again.
+            if (t.empty()) continue;
             if (c.has(L"expect-text") && WithoutCR(t) != WithoutCR(c.value(L"expect-text"))) continue;
             box = w, button = b, text = t;
             return true;
