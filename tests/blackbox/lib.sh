@@ -223,7 +223,7 @@ bb_wait_desktop_gone() {
 
 # Windows process ids owning windows on this test's desktop; fails when it is gone.
 bb_desktop_pids() {
-    DISPLAY=$BB_OWN_DISPLAY GUIDRIVER_DESKTOP=$BB_DESKTOP_NAME wine "$BB_BIN/guidriver.exe" list-windows --hidden \
+    DISPLAY=$BB_OWN_DISPLAY GUIDRIVER_DESKTOP=$BB_DESKTOP_NAME wine "$BB_BIN/guidriver.exe" list-windows --hidden --timeout 0 \
         </dev/null >"$BB_TMP/desktop.out" 2>/dev/null || return 1
     sed -n 's/.* pid=\([0-9]*\) .*/\1/p' "$BB_TMP/desktop.out" | sort -u
 }
