@@ -9,8 +9,8 @@
 
 struct Command {
     std::wstring name;
-    WindowSpec window;
-    ControlSpec control;
+    WindowMatch window;
+    ControlMatch control;
     std::map<std::wstring, std::wstring> values;  // option name without "--" -> value
     std::vector<std::wstring> rest;               // after "--": launch's command line
     DWORD timeout = 10000;

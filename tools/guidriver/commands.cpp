@@ -302,7 +302,7 @@ int AnswerId(const std::wstring& answer)
 // A message box shows its text in a Static control; its id differs between systems.
 std::wstring MessageText(HWND box)
 {
-    ControlSpec statics;
+    ControlMatch statics;
     statics.cls = L"Static";
     std::wstring text;
     for (HWND s : FindControls(box, statics)) {
@@ -323,13 +323,13 @@ std::wstring WithoutCR(std::wstring s)
 int DoMsgBox(const Command& c)
 {
     int id = AnswerId(c.value(L"answer"));
-    WindowSpec spec = c.window;
-    spec.cls = L"#32770";
+    WindowMatch want = c.window;
+    want.cls = L"#32770";
     HWND box = nullptr, button = nullptr;
     std::wstring text, seen;
     bool found = WaitFor(c.timeout, [&] {
         seen.clear();
-        for (HWND w : FindWindows(spec)) {
+        for (HWND w : FindWindows(want)) {
             HWND b = GetDlgItem(w, id);
             if (!b || !EqualNoCase(ClassOf(b), L"Button") || !IsWindowEnabled(w) || !IsWindowVisible(b)) continue;
             std::wstring t = MessageText(w);
@@ -467,7 +467,7 @@ int DoListWindows(const Command& c)
 int DoListControls(const Command& c)
 {
     Target t = Find(c);
-    for (HWND ctl : FindControls(t.window, ControlSpec())) {
+    for (HWND ctl : FindControls(t.window, ControlMatch())) {
         std::wstring text;
         ReadText(ctl, text);
         Print(Hex(ctl) + L" id=" + std::to_wstring(GetDlgCtrlID(ctl)) + L" class=" + Quote(ClassOf(ctl)) +

@@ -59,7 +59,7 @@ DWORD DefaultTimeout()
 std::vector<Command> Parse(int argc, wchar_t** argv)
 {
     std::vector<Command> commands;
-    WindowSpec lastWindow;
+    WindowMatch lastWindow;
     DWORD timeout = DefaultTimeout();
     int i = 1;
     while (i < argc) {
@@ -98,7 +98,7 @@ std::vector<Command> Parse(int argc, wchar_t** argv)
         // These look at everything unless told otherwise.
         if (c.name == L"list-windows" || c.name == L"list-processes" || c.name == L"redraw" ||
             c.name == L"launch" || c.name == L"kill") {
-            if (!ownWindow) c.window = WindowSpec();
+            if (!ownWindow) c.window = WindowMatch();
         } else if (ownWindow) {
             lastWindow = c.window;
         } else if (c.name == L"msgbox") {

@@ -29,7 +29,7 @@ static std::wstring Quoted(const std::wstring& s)
     return L"\"" + s + L"\"";
 }
 
-std::wstring WindowSpec::describe() const
+std::wstring WindowMatch::describe() const
 {
     std::wstring d;
     auto add = [&d](const std::wstring& part) { d += (d.empty() ? L"" : L" ") + part; };
@@ -41,7 +41,7 @@ std::wstring WindowSpec::describe() const
     return d.empty() ? L"any window" : d;
 }
 
-std::wstring ControlSpec::describe() const
+std::wstring ControlMatch::describe() const
 {
     std::wstring d;
     auto add = [&d](const std::wstring& part) { d += (d.empty() ? L"" : L" ") + part; };
@@ -100,7 +100,7 @@ std::wstring ExeOfProcess(DWORD pid)
 namespace {
 
 struct TopSearch {
-    const WindowSpec* spec;
+    const WindowMatch* want;
     bool hidden;
     std::map<DWORD, std::wstring> exes;
     std::vector<HWND> found;
@@ -109,41 +109,41 @@ struct TopSearch {
 BOOL CALLBACK TopProc(HWND hwnd, LPARAM lp)
 {
     auto* s = reinterpret_cast<TopSearch*>(lp);
-    const WindowSpec& spec = *s->spec;
+    const WindowMatch& want = *s->want;
     if (!s->hidden && !IsWindowVisible(hwnd)) return TRUE;
     DWORD pid = 0;
     GetWindowThreadProcessId(hwnd, &pid);
-    if (spec.pid && pid != spec.pid) return TRUE;
-    if (!spec.cls.empty() && !EqualNoCase(ClassOf(hwnd), spec.cls)) return TRUE;
-    if (!spec.title.empty() || !spec.titleHas.empty()) {
+    if (want.pid && pid != want.pid) return TRUE;
+    if (!want.cls.empty() && !EqualNoCase(ClassOf(hwnd), want.cls)) return TRUE;
+    if (!want.title.empty() || !want.titleHas.empty()) {
         std::wstring caption = CaptionOf(hwnd);
-        if (!spec.title.empty() && caption != spec.title) return TRUE;
-        if (!spec.titleHas.empty() && caption.find(spec.titleHas) == std::wstring::npos) return TRUE;
+        if (!want.title.empty() && caption != want.title) return TRUE;
+        if (!want.titleHas.empty() && caption.find(want.titleHas) == std::wstring::npos) return TRUE;
     }
-    if (!spec.exe.empty()) {
+    if (!want.exe.empty()) {
         auto it = s->exes.find(pid);
         if (it == s->exes.end()) it = s->exes.emplace(pid, ExeOfProcess(pid)).first;
-        if (!EqualNoCase(it->second, spec.exe)) return TRUE;
+        if (!EqualNoCase(it->second, want.exe)) return TRUE;
     }
     s->found.push_back(hwnd);
     return TRUE;
 }
 
 struct ChildSearch {
-    const ControlSpec* spec;
+    const ControlMatch* want;
     std::vector<HWND> found;
 };
 
 BOOL CALLBACK ChildProc(HWND hwnd, LPARAM lp)
 {
     auto* s = reinterpret_cast<ChildSearch*>(lp);
-    const ControlSpec& spec = *s->spec;
-    if (spec.hasId && GetDlgCtrlID(hwnd) != spec.id) return TRUE;
-    if (!spec.cls.empty() && !EqualNoCase(ClassOf(hwnd), spec.cls)) return TRUE;
-    if (!spec.text.empty()) {
+    const ControlMatch& want = *s->want;
+    if (want.hasId && GetDlgCtrlID(hwnd) != want.id) return TRUE;
+    if (!want.cls.empty() && !EqualNoCase(ClassOf(hwnd), want.cls)) return TRUE;
+    if (!want.text.empty()) {
         std::wstring text;
         if (!ReadText(hwnd, text)) return TRUE;
-        if (text != spec.text && StripMnemonic(text) != spec.text) return TRUE;
+        if (text != want.text && StripMnemonic(text) != want.text) return TRUE;
     }
     s->found.push_back(hwnd);
     return TRUE;
@@ -151,18 +151,18 @@ BOOL CALLBACK ChildProc(HWND hwnd, LPARAM lp)
 
 }  // namespace
 
-std::vector<HWND> FindWindows(const WindowSpec& spec, bool hidden)
+std::vector<HWND> FindWindows(const WindowMatch& want, bool hidden)
 {
-    TopSearch s{&spec, hidden, {}, {}};
+    TopSearch s{&want, hidden, {}, {}};
     // Through the desktop handle, so a desktop whose programs have all ended is not started anew.
     if (g_desktop) EnumDesktopWindows(g_desktop, TopProc, reinterpret_cast<LPARAM>(&s));
     else EnumWindows(TopProc, reinterpret_cast<LPARAM>(&s));
     return s.found;
 }
 
-std::vector<HWND> FindControls(HWND parent, const ControlSpec& spec)
+std::vector<HWND> FindControls(HWND parent, const ControlMatch& want)
 {
-    ChildSearch s{&spec, {}};
+    ChildSearch s{&want, {}};
     EnumChildWindows(parent, ChildProc, reinterpret_cast<LPARAM>(&s));
     return s.found;
 }

@@ -7,7 +7,7 @@
 #include <vector>
 
 // What a command's window must match; empty fields match anything.
-struct WindowSpec {
+struct WindowMatch {
     std::wstring cls;       // exact class name, case-insensitive
     std::wstring title;     // exact caption
     std::wstring titleHas;  // caption contains this
@@ -18,7 +18,7 @@ struct WindowSpec {
 };
 
 // What a command's control must match inside its window; empty matches the window itself.
-struct ControlSpec {
+struct ControlMatch {
     bool hasId = false;
     int id = 0;
     std::wstring cls;
@@ -37,10 +37,10 @@ std::wstring CaptionOf(HWND hwnd);            // the caption stored by the syste
 bool ReadText(HWND hwnd, std::wstring& text);  // WM_GETTEXT, for controls of any process
 std::wstring ExeOfProcess(DWORD pid);
 
-// Visible top-level windows matching spec, in Z order (all of them with hidden).
-std::vector<HWND> FindWindows(const WindowSpec& spec, bool hidden = false);
-// Descendant controls of parent matching spec, in creation order.
-std::vector<HWND> FindControls(HWND parent, const ControlSpec& spec);
+// Visible top-level windows matching want, in Z order (all of them with hidden).
+std::vector<HWND> FindWindows(const WindowMatch& want, bool hidden = false);
+// Descendant controls of parent matching want, in creation order.
+std::vector<HWND> FindControls(HWND parent, const ControlMatch& want);
 
 std::wstring StripMnemonic(const std::wstring& s);
 bool EqualNoCase(const std::wstring& a, const std::wstring& b);
