@@ -35,6 +35,11 @@ wine_start() {
         wineboot -i </dev/null >/dev/null 2>&1
         wineserver -w
     fi
+    # This Wine does not look for its own fonts where Debian puts them; window frames
+    # need Marlett for their caption buttons.
+    if [ -f /usr/share/wine/fonts/marlett.ttf ] && [ ! -f "$WINEPREFIX/drive_c/windows/Fonts/marlett.ttf" ]; then
+        cp /usr/share/wine/fonts/marlett.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
+    fi
     # Everything Wine starts in the background inherits these descriptors: keep them
     # away from the caller's pipes, or a piped test run never ends.
     wineserver -p </dev/null >/dev/null 2>&1
