@@ -95,19 +95,7 @@ DYNARRAY::DYNARRAY(const STRING &text, const char *separators)
 
 DYNARRAY::DYNARRAY(const DYNARRAY &src) : DYNARRAYBASE(0)
 {
-    LISTLOCK srclock(src.pLock);
-    LISTLOCK lock(this->pLock);
-    delete[] this->ppItems;
-    this->ppItems = NewTable(src.MaxItems);
-    ARVEX_ASSERT(this->ppItems, nullptr);
-    this->MaxItems = 0;
-    this->Delta = src.Delta;
-    if (!this->ppItems)
-        return;
-    this->MaxItems = src.MaxItems;
-    for (int i = 0; i < src.ItemCount; i++)
-        this->ppItems[i] = new STRING(*src.ppItems[i]);
-    this->ItemCount = src.ItemCount;
+    CopyFrom(src);
 }
 
 DYNARRAY::~DYNARRAY() {}
