@@ -658,37 +658,44 @@ STRING &STRING::ToUpper()
     return *this;
 }
 
+namespace {
+
+// Formats into buf; the formatter's result, with *len the length of what buf holds.
+template <size_t N>
+unsigned FormatBuffer(char (&buf)[N], const char *fmt, va_list args, int *len)
+{
+    unsigned rc = static_cast<unsigned>(vsnprintf(buf, sizeof(buf) - 1, fmt, args));
+    buf[sizeof(buf) - 1] = 0;
+    ARVEX_ASSERT(rc<sizeof(buf)-1, nullptr);
+    *len = rc < sizeof(buf) - 1 ? static_cast<int>(rc) : static_cast<int>(strlen(buf));
+    return rc;
+}
+
+}  // namespace
+
 int STRING::Format(const char *fmt, ...)
 {
     char buf[2048];
-    fmt = NullGuard(fmt, "STRING::Format");
-    if (!fmt)
-        fmt = "";
+    const char *text = NullGuard(fmt, "STRING::Format");
     va_list args;
     va_start(args, fmt);
-    unsigned rc = static_cast<unsigned>(vsnprintf(buf, sizeof(buf) - 1, fmt, args));
+    int len;
+    unsigned rc = FormatBuffer(buf, text ? text : "", args, &len);
     va_end(args);
-    buf[sizeof(buf) - 1] = 0;
-    ARVEX_ASSERT(rc<sizeof(buf)-1, nullptr);
-    bool fits = rc < sizeof(buf) - 1;
-    Make(fits ? static_cast<int>(rc) : static_cast<int>(strlen(buf)), buf);
+    Make(len, buf);
     return static_cast<int>(rc);
 }
 
 int STRING::AppendFormat(const char *fmt, ...)
 {
     char buf[4096];
-    fmt = NullGuard(fmt, "STRING::AppendFormat");
-    if (!fmt)
-        fmt = "";
+    const char *text = NullGuard(fmt, "STRING::AppendFormat");
     va_list args;
     va_start(args, fmt);
-    unsigned rc = static_cast<unsigned>(vsnprintf(buf, sizeof(buf) - 1, fmt, args));
+    int len;
+    unsigned rc = FormatBuffer(buf, text ? text : "", args, &len);
     va_end(args);
-    buf[sizeof(buf) - 1] = 0;
-    ARVEX_ASSERT(rc<sizeof(buf)-1, nullptr);
-    bool fits = rc < sizeof(buf) - 1;
-    Append(buf, fits ? static_cast<int>(rc) : static_cast<int>(strlen(buf)));
+    Append(buf, len);
     return static_cast<int>(rc);
 }
 
