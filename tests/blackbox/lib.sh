@@ -187,23 +187,29 @@ bb_assert_contains() {
 
 # Nothing this test started is still running: launchers, their programs, the desktop.
 bb_assert_no_processes() {
-    local entry pid info winpid
+    local entry pid info winpid exe
     for entry in "${BB_STARTED[@]}"; do
         pid=${entry%%:*}
         info=${entry#*:}
         kill -0 "$pid" 2>/dev/null && bb_fail "launcher $pid still running"
+        # The launcher writes the exit code only after waiting on the process handle.
+        # Without it, look the process up by id and program name: Wine reuses ids of
+        # ended processes, which other tests' programs may hold by now.
+        grep -q '^exit=' "$info" 2>/dev/null && continue
         winpid=$(sed -n 's/^pid=//p' "$info")
-        bb_wait_process_gone "$winpid" || bb_fail "Windows process $winpid still running"
+        exe=$(sed -n 's/^exe=//p' "$info")
+        bb_wait_process_gone "$winpid" "$exe" || bb_fail "Windows process $winpid ($exe) still running"
     done
     bb_wait_desktop_gone
 }
 
-# bb_wait_process_gone WINPID: a program that was told to end may take a moment on a
-# loaded machine; 1 when it is still there after 15 s.
+# bb_wait_process_gone WINPID [EXE]: a program that was told to end may take a moment on
+# a loaded machine; 1 when it is still there after 30 s.
 bb_wait_process_gone() {
-    local t
-    for ((t = 0; t < 30; t++)); do
-        [ -z "$(BB_DRIVER_DESKTOP= bb_try list-processes --pid "$1")" ] && return 0
+    local t opts=(--pid "$1")
+    [ -n "${2:-}" ] && opts+=(--exe "$2")
+    for ((t = 0; t < 60; t++)); do
+        [ -z "$(BB_DRIVER_DESKTOP= bb_try list-processes "${opts[@]}")" ] && return 0
         sleep 0.5
     done
     return 1

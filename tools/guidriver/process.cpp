@@ -89,6 +89,9 @@ int RunLaunch(const Command& c)
     if (!CreateProcessW(nullptr, &cmdline[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi))
         Fail(L"cannot start " + cmdline + L" (error " + std::to_wstring(GetLastError()) + L")");
     CloseHandle(pi.hThread);
+    // The program's file name tells it apart from a later process that gets its id.
+    std::wstring exe = c.rest[0].substr(c.rest[0].find_last_of(L"\\/:") + 1);
+    AppendInfo(info, L"exe=" + exe);
     AppendInfo(info, L"pid=" + std::to_wstring(pi.dwProcessId));
     WaitForSingleObject(pi.hProcess, INFINITE);
     // Wine's explorer may read the size again while the program runs: forget it only now.
