@@ -52,6 +52,14 @@ bb_assert_eq "Telepítő" "$(bb_drive text | tr -d '\r')" "Hungarian caption (co
 bb_screenshot askyesno-hungarian
 bb_drive msgbox --answer yes >/dev/null
 bb_expect_exit 0
+# A German Windows: code page 1252 for the umlauts, and the system's own button texts.
+LC_ALL=de_DE.UTF-8 demo box ask "M\\xF6chten Sie die Installation fortsetzen?" /LANG:GER
+bb_assert_eq "Installation" "$(bb_drive text | tr -d '\r')" "German caption"
+bb_assert_eq "&Ja" "$(bb_drive text --id 6 --ctl-class Button | tr -d '\r')" "German Yes button"
+bb_screenshot askyesno-german
+bb_assert_eq "Möchten Sie die Installation fortsetzen?" "$(bb_drive msgbox --answer yes | tr -d '\r')" "German text"
+bb_expect_exit 0
+bb_assert_eq "result=1" "$(result)" "AskYesNo with Ja"
 exec 2>&3 3>&-
 
 # Filters: the default one by language, or the caller's lines without a leading ".ext".

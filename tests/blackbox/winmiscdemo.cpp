@@ -11,6 +11,7 @@
 //   opendoc DOCUMENT                     -> value=<returned value>
 #include <windows.h>
 
+#include <cctype>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -38,12 +39,19 @@ static const char *Arg(const char *a) { return strcmp(a, "-") == 0 ? nullptr : a
 
 static STRING Unescape(const char *text)
 {
-    // Tests pass line breaks as "\n" in one argument.
+    // Tests pass line breaks as "\n" in one argument, and bytes of the program's code
+    // page as "\xHH": Wine turns a command line's non-ASCII bytes into the Unix
+    // locale's characters, and a test's locale need not exist on the machine.
     STRING out("");
     for (const char *p = text; *p; p++) {
         if (p[0] == '\\' && p[1] == 'n') {
             out.Append("\n", 1);
             p++;
+        } else if (p[0] == '\\' && p[1] == 'x' && isxdigit((unsigned char)p[2]) && isxdigit((unsigned char)p[3])) {
+            char hex[3] = {p[2], p[3], 0};
+            char byte = (char)strtol(hex, nullptr, 16);
+            out.Append(&byte, 1);
+            p += 3;
         } else {
             out.Append(p, 1);
         }
