@@ -40,9 +40,10 @@ TEST(NtService, StatusRecordAndStoppedOnce)
 
 TEST(NtService, OutsideTheServiceControlManager)
 {
+    // The dispatcher itself is left to the black-box test (exit code 4 of a manual
+    // start): Wine's dispatcher connects to the control pipe of the service started
+    // last, which may be another test's service starting at that moment.
     PROBESERVICE s;
-    EXPECT_FALSE(s.RunDispatcher());
-    EXPECT_EQ(GetLastError(), (DWORD)ERROR_FAILED_SERVICE_CONTROLLER_CONNECT);
     EXPECT_FALSE(s.IsInstalled(nullptr));
     EXPECT_FALSE(s.IsInstalled("ArvexNoSuchService"));
     EXPECT_FALSE(s.Delete());
