@@ -15,5 +15,5 @@ wine_start
 export ARVEX_ARTEFACTS="$PWD/$BUILD_DIR/artefacts"
 mkdir -p "$ARVEX_ARTEFACTS"
 # A loaded machine starts Wine programs slowly: give the GUI driver's waits room.
-export GUIDRIVER_TIMEOUT=${GUIDRIVER_TIMEOUT:-30000}
+export GUIDRIVER_TIMEOUT=${GUIDRIVER_TIMEOUT:-60000}
 ctest --test-dir "$BUILD_DIR" --output-on-failure --no-tests=error -j "$JOBS" "$@"

@@ -114,19 +114,19 @@ bb_start() {
     BB_PID=$!
     BB_STARTED+=("$BB_PID:$info")
     local i
-    for i in $(seq 100); do
+    for i in $(seq 300); do
         grep -q '^pid=' "$info" 2>/dev/null && break
         kill -0 "$BB_PID" 2>/dev/null || bb_fail "$prog did not start: $(cat "$log")"
         sleep 0.1
     done
     BB_WINPID=$(sed -n 's/^pid=//p' "$info" 2>/dev/null)
-    [ -n "$BB_WINPID" ] || bb_fail "$prog did not start within 10 s"
+    [ -n "$BB_WINPID" ] || bb_fail "$prog did not start within 30 s"
 }
 
 # bb_wait [TIMEOUT_S] [PID]: waits for the program (default: the last started) to end and
-# sets BB_EXIT to its exit code.
+# sets BB_EXIT to its exit code. The default wait allows for a loaded two-core machine.
 bb_wait() {
-    local timeout=${1:-30} pid=${2:-$BB_PID} entry info= t
+    local timeout=${1:-60} pid=${2:-$BB_PID} entry info= t
     for entry in "${BB_STARTED[@]}"; do
         [ "${entry%%:*}" = "$pid" ] && info=${entry#*:}
     done
@@ -143,7 +143,7 @@ bb_wait() {
 
 # bb_expect_exit CODE [TIMEOUT_S]: waits for the last started program and checks its exit code.
 bb_expect_exit() {
-    bb_wait "${2:-30}"
+    bb_wait "${2:-60}"
     [ "$BB_EXIT" = "$1" ] || bb_fail "exit code: expected $1, got $BB_EXIT"
 }
 
