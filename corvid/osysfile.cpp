@@ -239,7 +239,13 @@ BOOL OSYS::CopyTree(const char *fromdir, const char *to, const char *pattern, BO
         }
         STRING target(to);
         target.NotNull();
-        target.Append(source.Mid(fl));
+        STRING rest = source.Mid(fl);
+        // A source given with its trailing backslash (a drive root always is) leaves
+        // the rest without one: put it back, or the files land beside the target.
+        if (rest.StrLen > 0 && !IsSeparator(rest.Buffer[0]) && target.StrLen > 0 &&
+            !IsSeparator(target.Buffer[target.StrLen - 1]))
+            target.Append("\\");
+        target.Append(rest);
         if (FILEPATH(source.Buffer).IsDirectory()) {
             MakeDirectories(target.Buffer);
         } else if (!CopyFileA(source.Buffer, target.Buffer, failifexists)) {

@@ -259,6 +259,18 @@ TEST_F(Tree, CopyTreeCopiesWhatListFilesFinds)
     EXPECT_EQ(TreeEntries(flat), (std::vector<std::string>{"a.txt", "ro.txt"}));
 }
 
+// A source given with its trailing backslash, as a drive root always is: the files land
+// inside the target, not beside it with the target's name in front.
+TEST_F(Tree, CopyTreeFromASourceWithTrailingBackslash)
+{
+    for (const char *tail : {"", "\\"}) {
+        std::string to = Scratch / (std::string("dst") + (*tail ? "1" : "0"));
+        EXPECT_TRUE(OSYS::CopyTree((Top + "\\").c_str(), (to + tail).c_str(), "*", TRUE, TRUE)) << tail;
+        EXPECT_EQ(TreeEntries(to), (std::vector<std::string>{"a.txt", "sub\\", "sub\\b.txt"})) << tail;
+    }
+    EXPECT_FALSE(FILEPATH((Scratch / "dst0a.txt").c_str()).Exists());
+}
+
 TEST_F(Tree, CopyTreeOverExistingFiles)
 {
     std::string to = Scratch / "dst";
