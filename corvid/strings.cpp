@@ -879,10 +879,11 @@ BOOL STRING::Save(const char *file, const char *mode) const
     if (!f)
         return FALSE;
     const char *p = NullGuard(Buffer, "STRING::Save");
-    if (p && StrLen > 0)
-        fwrite(p, 1, static_cast<size_t>(StrLen), f);
-    fclose(f);
-    return TRUE;
+    // A full disk shows only in the write or in the close: either makes the save fail,
+    // so a caller never takes a cut file for its data.
+    bool written = !(p && StrLen > 0) || fwrite(p, 1, static_cast<size_t>(StrLen), f) == static_cast<size_t>(StrLen);
+    bool closed = fclose(f) == 0;
+    return written && closed ? TRUE : FALSE;
 }
 
 BOOL STRING::Load(const char *file, const char *mode)

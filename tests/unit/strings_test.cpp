@@ -887,6 +887,16 @@ TEST_F(StringTest, SaveAndLoadRoundTrip)
     ExpectReport(NOREPORT, "files");
 }
 
+#ifndef _WIN32
+// A disk that fills up while saving: the save fails instead of reporting a cut file.
+TEST_F(StringTest, SaveToAFullDiskFails)
+{
+    EXPECT_FALSE(STRING("x").Save("/dev/full", "wb"));
+    EXPECT_FALSE(STRING(std::string(100000, 'x').c_str()).Save("/dev/full", "wb"));
+    EXPECT_TRUE(STRING().Save("/dev/full", "wb"));  // nothing to write
+}
+#endif
+
 #ifdef _WIN32
 TEST_F(StringTest, SaveAndLoadDenySharing)
 {
