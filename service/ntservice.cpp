@@ -129,21 +129,32 @@ BOOL NTSERVICE::RunDispatcher()
 
 void NTSERVICE::SetStatus(DWORD state)
 {
-    CRITSECTLOCK hold(&Lock);
-    // Nothing may follow "stopped": the process is about to end.
-    if (StopReported)
-        return;
-    Status.dwCurrentState = state;
-    if (state == SERVICE_STOPPED) {
+    SERVICE_STATUS last;
+    SERVICE_STATUS_HANDLE handle;
+    {
+        CRITSECTLOCK hold(&Lock);
+        // Nothing may follow "stopped": the process is about to end.
+        if (StopReported)
+            return;
+        Status.dwCurrentState = state;
+        Status.dwCheckPoint = 0;
+        Status.dwWaitHint = 0;
+        LogPrintf("NTSERVICE::SetStatus %lu\n", (unsigned long)state);
+        if (state != SERVICE_STOPPED) {
+            if (hStatus)
+                SetServiceStatus(hStatus, &Status);
+            return;
+        }
         StopReported = TRUE;
         if (Status.dwServiceSpecificExitCode == 0)
             Status.dwServiceSpecificExitCode = 1;
+        last = Status;
+        handle = hStatus;
     }
-    Status.dwCheckPoint = 0;
-    Status.dwWaitHint = 0;
-    LogPrintf("NTSERVICE::SetStatus %lu\n", (unsigned long)state);
-    if (hStatus)
-        SetServiceStatus(hStatus, &Status);
+    // Once "stopped" is out the dispatcher may return and the service object go: the
+    // report is the last thing done, from copies, with the lock already left.
+    if (handle)
+        SetServiceStatus(handle, &last);
 }
 
 void NTSERVICE::ReportCurrentStatus()
@@ -183,15 +194,16 @@ void WINAPI NTSERVICE::ServiceMain(DWORD, LPSTR *)
     service->hStatus = RegisterServiceCtrlHandlerA(service->Name, ControlHandler);
     if (!service->hStatus)
         return;
-    if (service->Initialize()) {
-        {
-            CRITSECTLOCK hold(&service->Lock);
-            service->Status.dwWin32ExitCode = 0;
-            service->Status.dwCheckPoint = 0;
-            service->Status.dwWaitHint = 0;
-        }
-        service->Run();
+    // A failed start has reported "stopped" already: the object is not touched again.
+    if (!service->Initialize())
+        return;
+    {
+        CRITSECTLOCK hold(&service->Lock);
+        service->Status.dwWin32ExitCode = 0;
+        service->Status.dwCheckPoint = 0;
+        service->Status.dwWaitHint = 0;
     }
+    service->Run();
     service->SetStatus(SERVICE_STOPPED);
 }
 
@@ -260,18 +272,16 @@ void APPSERVICE::Run()
     if (!TextsFit)
         return;
     STRING dir = APPFRAME::DirectoryPart(ModuleFileName().Buffer);
-    STRING program(dir);
-    program.Append("\\").Append(AppExe);
+    STRING program = APPFRAME::JoinPath(dir, AppExe);
     STRING work = ServedWorkingDirectory(dir);
     LogPrintf("APPSERVICE::Run %s in %s\n", program.Buffer, work.Buffer);
     ProgramEnded.Reset();
     HANDLE watch = OSYS::CreateThread(LateStopWatch, this);
     StartProgram(program.Buffer, "/service", work.Buffer, nullptr, TRUE);
     ProgramEnded.Set();
-    if (watch) {
-        OSYS::WaitThread(watch, INFINITE);
+    // WaitThread closes the handle once the thread has ended.
+    if (watch && !OSYS::WaitThread(watch, INFINITE))
         CloseHandle(watch);
-    }
 }
 
 BOOL APPSERVICE::PostQuit()
