@@ -329,16 +329,13 @@ public:
     BOOL Remembers() const { return Key.Buffer && ValueName.Buffer; }
 };
 
-static STRING NoticeKey(const STRING &key)
-{
-    STRING path("Software\\Arvex\\");
-    return path.Append(key);
-}
+// The product's own settings key, so a partner product's notice lives under its root.
+static const char NOTICEROOT[] = "Software\\Arvex\\";
 
 NOTICE::~NOTICE()
 {
     if (Remembers() && Checked) {
-        REGISTRY reg(nullptr, NoticeKey(Key).Buffer, 1);
+        REGISTRY reg(Key.Buffer, NOTICEROOT, 1);
         DWORD state = 1;
         BOOL ok = reg.Write(ValueName.Buffer, &state, sizeof state);
         ARVEX_ASSERT(ok, ValueName.Buffer);
@@ -419,7 +416,7 @@ HWND ShowNotice(HWND owner, const char *caption, const char *text, const char *k
     if (!text)
         text = "";
     if (key && valuename) {
-        REGISTRY reg(nullptr, NoticeKey(key).Buffer, 1);
+        REGISTRY reg(key, NOTICEROOT, 1);
         DWORD state = 0;
         int count = sizeof state;
         if (reg.hkApp && reg.Read(valuename, &state, &count) && count > 0 && state != 0)

@@ -1,6 +1,7 @@
 #!/bin/bash
 # The notice: shown until it is closed with "do not show this window again" checked; the
-# choice lands in the real registry under HKCU\Software\Arvex\<key>. English and German.
+# choice lands in the real registry under HKCU\Software\Arvex\<key> (Software\Dravo for
+# the partner product). English and German.
 # Usage: winmisc_notice_test.sh BIN_DIR
 set -euo pipefail
 . "$(dirname "$0")/lib.sh"
@@ -84,5 +85,20 @@ bb_drive close
 closed 1
 
 cleanup_key
+
+# The partner product's settings live under Software\Dravo, its notice's choice too.
+key="Hollowgate Notice-$$"
+regkey="HKCU\\Software\\Dravo\\$key"
+cleanup_key
+show_notice 1
+bb_drive click --id 1002 >/dev/null
+bb_drive close
+closed 1
+bb_assert_eq "REG_BINARY 01000000" "$(reg_value)" "partner product's value"
+wine reg query "HKCU\\Software\\Arvex\\$key" </dev/null >/dev/null 2>&1 &&
+    bb_fail "the partner product's choice went under Software\\Arvex"
+show_notice 0
+cleanup_key
+
 bb_assert_no_processes
 echo "notice: all checks passed"
