@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "corvid/arvex.h"
 
@@ -117,10 +118,14 @@ void APP::BuildArguments(const char *cmdline, const char *programpath)
     ProgramDir = APPFRAME::ApplyBuildDirRule(APPFRAME::DirectoryPart(programpath));
     APPFRAME::ChangeDirectory(ProgramDir.Buffer);
 
-    STRING tokens[APP_MAXARGS];
-    int count = APPFRAME::SplitCommandLine(cmdline, tokens, APP_MAXARGS - 1);
+    // Every token is offered to the logging options, even past the table's room: a
+    // token is at least one byte and a blank, so this many always suffice.
+    std::vector<STRING> tokens(cmdline ? strlen(cmdline) / 2 + 1 : 0);
+    int count = APPFRAME::SplitCommandLine(cmdline, tokens.data(), (int)tokens.size());
     for (int i = 1; i < count; i++)
         LogOption(tokens[i].Buffer);
+    if (count > APP_MAXARGS - 1)
+        count = APP_MAXARGS - 1;
     Args[0] = programpath;
     for (int i = 1; i < count; i++)
         Args[i] = tokens[i];
@@ -228,8 +233,12 @@ STRING DirectoryPart(const char *path)
     }
     if (!cut)
         return STRING(".");
+    int len = (int)(cut - path);
+    // A root keeps its separator: "C:" or "" alone would name the drive's current folder.
+    if ((*cut == '\\' || *cut == '/') && (len == 0 || (len == 2 && path[1] == ':')))
+        len++;
     STRING dir;
-    dir.Make((int)(cut - path), path);
+    dir.Make(len, path);
     return dir;
 }
 

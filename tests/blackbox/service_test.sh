@@ -169,6 +169,25 @@ expect_rc 3 "CFG naming a good file" "$cfgdir" "/CFG:$(bb_winpath "$cfgdir/other
 write_cfg "$cfgdir/service.cfg" "$tag"
 expect_rc 3 "CFG naming a missing file, good service.cfg" "$cfgdir" "/CFG:missing.cfg" /uninstall
 
+# From a drive's root folder, as from a CD or a stick: the program's own folder is the
+# root, not the drive's current folder, so service.cfg beside it is found.
+letter=
+for l in r s t u v w; do
+    link="$WINEPREFIX/dosdevices/$l:"
+    [ -L "$link" ] && [ ! -e "$link" ] && rm -f "$link"
+    [ -e "$link" ] || { letter=$l; break; }
+done
+[ -n "$letter" ] || bb_fail "no free drive letter in $WINEPREFIX/dosdevices"
+mkdir -p "$BB_TMP/drive/sub"
+cp "$cfgdir/service.exe" "$cfgdir/service.cfg" "$BB_TMP/drive/"
+ln -s "$BB_TMP/drive" "$WINEPREFIX/dosdevices/$letter:"
+rc=0
+# Started from another folder of that drive, which becomes the drive's current folder.
+quiet timeout 60 wine cmd /c "cd /d $letter:\\sub && $letter:\\service.exe /uninstall" || rc=$?
+rm -f "$WINEPREFIX/dosdevices/$letter:"
+bb_assert_eq 3 "$rc" "exit code of /uninstall from a drive's root folder"
+pass
+
 for option in /? -HELP; do
     bb_start --plain "$cfgdir/service.exe" "$option"
     shown=$(bb_drive msgbox --pid "$BB_WINPID" --title "Arvex Service Controller" --answer ok | tr -d '\r')

@@ -60,6 +60,8 @@ TEST(DirectoryPart, TextBeforeTheLastSeparator)
     } cases[] = {
         {"C:\\Tools\\setup.exe", "C:\\Tools"}, {"a/b/c", "a/b"},       {"C:setup.exe", "C"},
         {"setup.exe", "."},                    {"\\\\srv\\s\\p.exe", "\\\\srv\\s"}, {"a\\b/c:d", "a\\b/c"},
+        // A root keeps its separator, or it would name the drive's current folder.
+        {"C:\\setup.exe", "C:\\"},             {"\\setup.exe", "\\"},             {"/setup", "/"},
     };
     for (const auto &c : cases)
         EXPECT_STREQ(APPFRAME::DirectoryPart(c.path).Buffer, c.dir) << c.path;
@@ -294,6 +296,21 @@ TEST_F(FrameLogTest, TableHoldsAtMost127Arguments)
     EXPECT_TRUE(app.Args[127].IsNull());
     EXPECT_STREQ(app.Args[126].Buffer, "/I123");
     EXPECT_EQ(app.TestArg("I124"), 0);
+}
+
+TEST_F(FrameLogTest, LoggingOptionsPastTheTableStillAct)
+{
+    std::string line = "t";
+    for (int i = 0; i < 140; i++)
+        line += " /A" + std::to_string(i);
+    line += " /LOGIT:late.log";
+    std::string program = (Dir / "t.exe").string();
+    APP app;
+    app.BuildArguments(line.c_str(), program.c_str());
+    LogOption("/LOGITCLOSE");
+    EXPECT_EQ(app.ArgCount(), 127);
+    EXPECT_STREQ(app.Args[126].Buffer, "/A125");
+    EXPECT_NE(ReadFile(Dir / "late.log").find("] Program Argument 126= /A125\r\n"), std::string::npos);
 }
 
 }  // namespace
