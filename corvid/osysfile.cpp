@@ -180,7 +180,11 @@ STRING OSYS::DirectoryOf(const char *file)
 
     if (drive.IsNull() && dir.StrLen == 0)
         return CurrentDirectory();
-    STRING result = drive.IsNull() ? CurrentDirectory().Left(2) : drive;
+    // A network path names its server itself; the current drive in front would make it
+    // a folder of that drive.
+    bool network = drive.IsNull() && dir.StrLen >= 2 && (dir.Buffer[0] == '\\' || dir.Buffer[0] == '/') &&
+                   (dir.Buffer[1] == '\\' || dir.Buffer[1] == '/');
+    STRING result = network ? STRING("") : drive.IsNull() ? CurrentDirectory().Left(2) : drive;
     result.Append(dir);
     if (result.StrLen > 3 && result.Buffer[result.StrLen - 1] == '\\')
         result.CutRight(1);

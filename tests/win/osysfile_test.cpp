@@ -121,6 +121,7 @@ TEST(Directories, CurrentDirectoryAndDirectoryOf)
         {"C:\\x", "C:\\"},
         {"C:x", "C:"},
         {"C:\\dir\\", "C:\\dir"},
+        {"\\\\server\\share\\setup.exe", "\\\\server\\share"},  // no drive in front of a server
         {"C:\\" + longdir + "\\" + std::string(300, 'f'), "C:\\" + longdir},  // longer than any part buffer
     };
     for (const auto &c : cases)
