@@ -8,6 +8,7 @@ export WINEARCH=win32
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES="mscoree,mshtml="
 WINE_XVFB_PID=
+WINE_HOLD_PID=
 
 wine_pick_display() {
     local n
@@ -44,11 +45,29 @@ wine_start() {
     # away from the caller's pipes, or a piped test run never ends.
     wineserver -p </dev/null >/dev/null 2>&1
     wine cmd /c exit </dev/null >/dev/null 2>&1
+    # Wine's desktop process ends when the desktop's last program has gone, and the next
+    # program starts it again with that program's descriptors: a test's pipe would stay
+    # open until the desktop is idle. The GUI driver holds the desktop for the session.
+    local driver="$WINE_BUILD_DIR/win/bin/guidriver.exe" ready="$WINE_BUILD_DIR/wine-hold.ready"
+    if [ -f "$driver" ]; then
+        rm -f "$ready"
+        wine "$driver" hold --info "Z:${ready//\//\\}" </dev/null >/dev/null 2>&1 &
+        WINE_HOLD_PID=$!
+        for _ in $(seq 1 100); do
+            [ -s "$ready" ] && break
+            sleep 0.1
+        done
+        [ -s "$ready" ] || echo "the desktop holder did not start" >&2
+    fi
 }
 
 wine_stop() {
     wineserver -k </dev/null >/dev/null 2>&1 || true
     wineserver -w </dev/null >/dev/null 2>&1 || true
+    if [ -n "$WINE_HOLD_PID" ]; then
+        wait "$WINE_HOLD_PID" 2>/dev/null || true
+        WINE_HOLD_PID=
+    fi
     if [ -n "$WINE_XVFB_PID" ]; then
         kill "$WINE_XVFB_PID" 2>/dev/null || true
         wait "$WINE_XVFB_PID" 2>/dev/null || true

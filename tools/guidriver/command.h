@@ -35,4 +35,5 @@ bool ParseNumber(const std::wstring& s, long& out);
 // Command handlers, each taking its parsed command.
 int RunLaunch(const Command& c);
 int RunKill(const Command& c);
+int RunHold(const Command& c);
 int RunGuiCommand(const Command& c);  // every command that works on windows

@@ -12,18 +12,19 @@ namespace {
 const wchar_t kUsage[] =
     L"usage: guidriver COMMAND [options] [COMMAND [options]]...\n"
     L"commands: wait-window wait-gone text state items click settext select msgbox close key\n"
-    L"          list-windows list-controls list-processes redraw launch kill\n"
+    L"          list-windows list-controls list-processes redraw launch kill hold\n"
     L"window:   --window|--title TEXT  --title-has TEXT  --class NAME  --exe NAME  --pid N\n"
     L"          (a command without them uses the previous command's window)\n"
     L"control:  --id N  --ctl-class NAME  --ctl-text TEXT\n"
     L"values:   --text T  --index N  --string S  --expect V  --expect-has T  --answer A\n"
     L"          --expect-text T  --vk KEY  --timeout MS  --desktop NAME  --info FILE  --hidden\n"
-    L"          launch [--desktop NAME[,WxH]] [--info FILE] -- PROGRAM [ARGS...]\n";
+    L"          launch [--desktop NAME[,WxH]] [--info FILE] -- PROGRAM [ARGS...]\n"
+    L"          hold [--info FILE]\n";
 
 const std::set<std::wstring> kCommands = {
     L"wait-window", L"wait-gone", L"text",  L"state",        L"items",         L"click",
     L"settext",     L"select",    L"msgbox", L"close",       L"key",           L"list-windows",
-    L"list-controls", L"list-processes", L"redraw", L"launch", L"kill",
+    L"list-controls", L"list-processes", L"redraw", L"launch", L"kill", L"hold",
 };
 
 const std::set<std::wstring> kValueOptions = {
@@ -97,7 +98,7 @@ std::vector<Command> Parse(int argc, wchar_t** argv)
         }
         // These look at everything unless told otherwise.
         if (c.name == L"list-windows" || c.name == L"list-processes" || c.name == L"redraw" ||
-            c.name == L"launch" || c.name == L"kill") {
+            c.name == L"launch" || c.name == L"kill" || c.name == L"hold") {
             if (!ownWindow) c.window = WindowMatch();
         } else if (ownWindow) {
             lastWindow = c.window;
@@ -125,6 +126,7 @@ int Run(const Command& c)
 {
     if (c.name == L"launch") return RunLaunch(c);
     if (c.name == L"kill") return RunKill(c);
+    if (c.name == L"hold") return RunHold(c);
     if (c.name == L"list-processes") return RunGuiCommand(c);
     if (c.has(L"desktop")) OpenDesktop(c.value(L"desktop"));
     // The desktop appears only with its first program, which may still be starting on a

@@ -116,3 +116,15 @@ int RunKill(const Command& c)
     if (!ok) Fail(L"cannot end process " + std::to_wstring(pid));
     return 0;
 }
+
+// Wine's desktop process ends soon after the desktop's last program, and the next program
+// that needs it starts it again, handing down its own standard handles: a test's output
+// pipe then stays open until the desktop is idle again. Holding the desktop for a whole
+// session keeps the one started with it.
+int RunHold(const Command& c)
+{
+    GetDesktopWindow();
+    AppendInfo(c.has(L"info") ? c.value(L"info") : L"", L"ready");
+    Sleep(INFINITE);
+    return 0;
+}
