@@ -25,7 +25,8 @@ int APP::LoadLanguageLibrary(const char *programpath, const char *name, const ch
     Title.Append(" (").Append(appname).Append(" ").Append(NullGuard(version, "version")).Append(")");
     SetAssertCaption(Title.Buffer);
 
-    STRING base = APPFRAME::ApplyBuildDirRule(APPFRAME::DirectoryPart(programpath)) || "\\" || NullGuard(name, "name");
+    STRING base = APPFRAME::JoinPath(APPFRAME::ApplyBuildDirRule(APPFRAME::DirectoryPart(programpath)),
+                                     NullGuard(name, "name"));
     for (;;) {
         STRING file = base || APPFRAME::LanguageLibraryFile(Language);
         HMODULE lib = LoadLibraryA(file.Buffer);

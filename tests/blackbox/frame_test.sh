@@ -58,7 +58,7 @@ has_line() {  # has_line FILE FIXED-TEXT
 run_with_box() {
     local dir=$1 title=$2 answer=$3
     shift 3
-    (cd "$dir" && timeout 90 wine frameprobe.exe "$@" </dev/null >/dev/null 2>&1; echo $? >"$dir/rc") &
+    (cd "$dir" && timeout 90 wine "${PROBE_AS:-frameprobe.exe}" "$@" </dev/null >/dev/null 2>&1; echo $? >"$dir/rc") &
     local probe=$!
     (cd "$dir" && timeout 60 wine "$DRIVER" wait-window --class '#32770' --title-has "$title" --timeout 30000 \
         text msgbox --answer "$answer" </dev/null >"$dir/box.txt" 2>"$dir/box.err") || fail "no box in $dir: $(cat "$dir/box.err")"
@@ -154,6 +154,22 @@ check "no library: exit code 99 (got $RC)" [ "$RC" -eq 99 ]
 printf 'Arvex Application\nDLL not found:\r%s\\frameprobeenglish.dll\n' "$WNODLL" >"$WORK/expected5"
 check "no library: caption and text: $(od -c "$NODLL/box.txt" | head -n 5 | tr '\n' ' ')" cmp -s "$WORK/expected5" "$NODLL/box.txt"
 check "no library: main stopped in the loader" [ -z "$(value title "$NODLL/frameprobe.out")" ]
+
+# 5b. The same from a drive's root folder: the name has one backslash after the drive.
+ROOTDIR=$(folder rootdrive)
+LETTER=
+for l in m n o p q; do
+    [ -L "$WINEPREFIX/dosdevices/$l:" ] && [ ! -e "$WINEPREFIX/dosdevices/$l:" ] && rm -f "$WINEPREFIX/dosdevices/$l:"
+    [ -e "$WINEPREFIX/dosdevices/$l:" ] || { LETTER=$l; break; }
+done
+check "a free drive letter" [ -n "$LETTER" ]
+ln -s "$ROOTDIR" "$WINEPREFIX/dosdevices/$LETTER:"
+PROBE_AS="${LETTER^^}:\\frameprobe.exe" run_with_box "$ROOTDIR" "Arvex Application" ok /LOADLANG
+rm -f "$WINEPREFIX/dosdevices/$LETTER:"
+check "no library in a drive's root: exit code 99 (got $RC)" [ "$RC" -eq 99 ]
+printf 'Arvex Application\nDLL not found:\r%s:\\frameprobeenglish.dll\n' "${LETTER^^}" >"$WORK/expected5b"
+check "no library in a drive's root: $(od -c "$ROOTDIR/box.txt" | head -n 5 | tr '\n' ' ')" \
+    cmp -s "$WORK/expected5b" "$ROOTDIR/box.txt"
 
 # 6. A failed assertion: the report box in English and German, Yes and No; after No the
 #    program goes on (no debugger is attached).
