@@ -29,7 +29,9 @@ LANGUAGES = {
     "hungarian": (1250, 14, 1),
 }
 
-KEY_RE = re.compile(r"^[0-9]+(\.[0-9A-Za-z_]+)?$")
+# No leading zero: the resource compiler would read the number as octal.
+KEY_RE = re.compile(r"^[1-9][0-9]*(\.[0-9A-Za-z_]+)?$")
+MAX_ID = 65535
 LAYOUT_REF_RE = re.compile(r"@([0-9]+(?:\.[0-9A-Za-z_]+)?)")
 PRINTF_RE = re.compile(r"%(?:%|[-+ #0]*(?:\d+|\*)?(?:\.(?:\d+|\*))?(?:hh|h|ll|l|L|I64|z|j|t)?[diouxXcsSpeEfgGn])")
 DOLLAR_RE = re.compile(r"\$[A-Z][A-Z0-9_]*")
@@ -59,16 +61,23 @@ def unescape(text, where):
 def parse_table(path):
     """Returns {key: text} of one table; errors name file and line."""
     table = {}
-    with open(path, encoding="utf-8") as f:
-        for lineno, line in enumerate(f, 1):
+    # utf-8-sig: editors that save UTF-8 with a byte-order mark are fine too.
+    with open(path, encoding="utf-8-sig") as f:
+        try:
+            lines = f.readlines()
+        except UnicodeDecodeError as e:
+            raise LangError("%s: not UTF-8 (byte 0x%02x at offset %d); save the table as UTF-8"
+                            % (path, e.object[e.start], e.start))
+        for lineno, line in enumerate(lines, 1):
             line = line.rstrip("\r\n")
             where = "%s:%d" % (path, lineno)
             if not line.strip() or line.lstrip().startswith("#"):
                 continue
             parts = line.split(None, 1)
             key = parts[0]
-            if not KEY_RE.match(key):
-                raise LangError("%s: bad key %r" % (where, key))
+            if not KEY_RE.match(key) or int(key.partition(".")[0]) > MAX_ID:
+                raise LangError("%s: bad key %r (a number from 1 to %d, no leading zero, "
+                                "and an optional .name)" % (where, key, MAX_ID))
             raw = parts[1].strip() if len(parts) > 1 else ""
             if len(raw) >= 2 and raw.startswith('"') and raw.endswith('"'):
                 raw = raw[1:-1]
@@ -83,6 +92,11 @@ def placeholders(text):
     conversions = [m for m in PRINTF_RE.findall(text) if m != "%%"]
     names = sorted(DOLLAR_RE.findall(text))
     return conversions, names, text.count("|") + 1
+
+
+def stray_percents(text):
+    """How many "%" start no conversion: as a format such a text reads past its arguments."""
+    return PRINTF_RE.sub("", text).count("%")
 
 
 def load_tables(textdir):
@@ -129,6 +143,10 @@ def check(tables, layouts):
             if got[2] != want[2]:
                 problems.append("text %s: %s has %d \"|\" fields, %s has %d"
                                 % (key, lang, got[2], reference, want[2]))
+            stray, want_stray = stray_percents(text), stray_percents(tables[reference][key])
+            if stray != want_stray:
+                problems.append("text %s: %s has %d \"%%\" of no conversion (write \"%%%%\"), %s has %d"
+                                % (key, lang, stray, reference, want_stray))
             codepage = LANGUAGES[lang][0]
             try:
                 text.encode("cp%d" % codepage)

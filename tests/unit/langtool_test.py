@@ -38,6 +38,7 @@ class CheckTest(unittest.TestCase):
             ("$PROG for $PROGRAM", with_change("hungarian", "2900", "$PROG ide: %s?|Igen|Nem"), "placeholders"),
             ("placeholder added", with_change("french", "10001", "Installation de $PROGRAM"), "placeholders"),
             ("field lost", with_change("german", "2900", "$PROGRAM nach %s installieren?|Ja"), "fields"),
+            ("lone percent", with_change("german", "2900", "$PROGRAM nach %s (100%)?|Ja|Nein"), "of no conversion"),
             ("not in cp1252", with_change("german", "10001", "Telepítő"), "code page 1252"),
         ]
         for name, tables, expected in cases:
@@ -87,10 +88,23 @@ class TableFileTest(unittest.TestCase):
                                  "2001.caption": "Welcome here"})
 
     def test_errors(self):
-        for name, body in [("twice", "1 a\n1 b\n"), ("bad key", "x1 a\n"), ("bad escape", "1 a\\q\n")]:
+        cases = [("twice", "1 a\n1 b\n"), ("bad key", "x1 a\n"), ("bad escape", "1 a\\q\n"),
+                 ("leading zero, octal to the resource compiler", "02900 a\n"), ("zero", "0 a\n"),
+                 ("beyond a resource number", "65536 a\n")]
+        for name, body in cases:
             with self.subTest(name):
                 with self.assertRaises(langtool.LangError):
                     self.parse(body)
+
+    def test_byte_order_mark_and_other_encodings(self):
+        self.assertEqual(self.parse("\ufeff10001 Setup\n"), {"10001": "Setup"})
+        with tempfile.NamedTemporaryFile("wb", suffix=".txt", delete=False) as f:
+            f.write("10001 Telepítő\n".encode("cp1250"))
+        try:
+            with self.assertRaisesRegex(langtool.LangError, "not UTF-8"):
+                langtool.parse_table(f.name)
+        finally:
+            os.unlink(f.name)
 
 
 class RenderTest(unittest.TestCase):
