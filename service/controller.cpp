@@ -2,8 +2,8 @@
 
 #include <windows.h>
 
-#include "corvid/app.h"
-#include "corvid/winmisc.h"
+#include "corvid/frame/app.h"
+#include "corvid/ui/winmisc.h"
 #include "service/controllerdialog.h"
 #include "service/ntservice.h"
 #include "service/serviceconfig.h"

@@ -2,7 +2,7 @@
 // through the service control manager.
 #pragma once
 
-#include "corvid/strings.h"
+#include "corvid/base/strings.h"
 
 // Result codes of RunServiceCommand, also the exit codes of command-line commands.
 enum SERVICERESULT {

@@ -1,8 +1,8 @@
 #include "service/controllerdialog.h"
 
-#include "corvid/app.h"
-#include "corvid/winhelp.h"
-#include "corvid/winmisc.h"
+#include "corvid/frame/app.h"
+#include "corvid/ui/winhelp.h"
+#include "corvid/ui/winmisc.h"
 #include "service/controller.h"
 #include "service/resource.h"
 #include "service/serviceconfig.h"

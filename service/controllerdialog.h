@@ -1,7 +1,7 @@
 // The controller dialog (dialog 100): service state, and buttons for the four commands.
 #pragma once
 
-#include "corvid/windows.h"
+#include "corvid/ui/windows.h"
 
 class ControllerDialog : public DIALOG {
 public:

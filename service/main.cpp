@@ -1,5 +1,5 @@
 // service's main routine: the controller front end.
-#include "corvid/app.h"
+#include "corvid/frame/app.h"
 #include "service/controller.h"
 
 int ProgramMain(int, char **)

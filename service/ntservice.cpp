@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "corvid/app.h"
-#include "corvid/arvex.h"
-#include "corvid/osysfile.h"
-#include "corvid/winmisc.h"
+#include "corvid/frame/app.h"
+#include "corvid/base/arvex.h"
+#include "corvid/os/osysfile.h"
+#include "corvid/ui/winmisc.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-#include "corvid/osys.h"
+#include "corvid/os/osys.h"
 #include "service/serviceconfig.h"
 
 class NTSERVICE {

@@ -2,7 +2,7 @@
 
 #include <sys/stat.h>
 
-#include "corvid/app.h"
+#include "corvid/frame/app.h"
 
 STRINGARRAY ServiceConfig;
 

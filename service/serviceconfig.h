@@ -1,7 +1,7 @@
 // service.cfg: the one configuration table of service, and its checks.
 #pragma once
 
-#include "corvid/stringarray.h"
+#include "corvid/base/stringarray.h"
 
 // APPSERVICE copies AppExe and AppWinClass into buffers of this size (terminator included).
 #define SERVICE_TEXTMAX 260

@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "corvid/app.h"
+#include "corvid/frame/app.h"
 
 namespace {
 

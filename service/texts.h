@@ -2,7 +2,7 @@
 // (7 German, anything else English), and the few rules that turn state into text.
 #pragma once
 
-#include "corvid/strings.h"
+#include "corvid/base/strings.h"
 
 enum SERVICETEXT {
     TXT_CAPTION,

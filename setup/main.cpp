@@ -1,6 +1,6 @@
 // setup's main routine: language library first, then the one mode the command line asks for.
-#include "corvid/app.h"
-#include "corvid/arvex.h"
+#include "corvid/frame/app.h"
+#include "corvid/base/arvex.h"
 
 int ProgramMain(int argc, char **argv)
 {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "corvid/stringarray.h"
+#include "corvid/base/stringarray.h"
 
 namespace {
 

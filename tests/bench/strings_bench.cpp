@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "corvid/strings.h"
+#include "corvid/base/strings.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include <cstdio>
 
-#include "corvid/app.h"
-#include "corvid/arvex.h"
+#include "corvid/frame/app.h"
+#include "corvid/base/arvex.h"
 
 int ProgramMain(int argc, char **argv)
 {

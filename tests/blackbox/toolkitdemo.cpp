@@ -7,10 +7,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "corvid/app.h"
-#include "corvid/datadialogs.h"
-#include "corvid/dynarray.h"
-#include "corvid/wincontrols.h"
+#include "corvid/frame/app.h"
+#include "corvid/ui/datadialogs.h"
+#include "corvid/base/dynarray.h"
+#include "corvid/ui/wincontrols.h"
 #include "toolkitdemo.h"
 
 namespace {

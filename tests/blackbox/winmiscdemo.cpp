@@ -17,11 +17,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "corvid/app.h"
-#include "corvid/strings.h"
-#include "corvid/winhelp.h"
-#include "corvid/winmisc.h"
-#include "corvid/winprint.h"
+#include "corvid/frame/app.h"
+#include "corvid/base/strings.h"
+#include "corvid/ui/winhelp.h"
+#include "corvid/ui/winmisc.h"
+#include "corvid/ui/winprint.h"
 
 static void Result(const char *fmt, ...)
 {

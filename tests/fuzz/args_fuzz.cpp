@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "corvid/app.h"
-#include "corvid/arvex.h"
+#include "corvid/frame/app.h"
+#include "corvid/base/arvex.h"
 
 namespace {
 

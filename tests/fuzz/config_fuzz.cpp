@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "corvid/arvex.h"
-#include "corvid/stringarray.h"
+#include "corvid/base/arvex.h"
+#include "corvid/base/stringarray.h"
 
 namespace {
 

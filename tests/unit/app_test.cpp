@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "corvid/app.h"
-#include "corvid/arvex.h"
+#include "corvid/frame/app.h"
+#include "corvid/base/arvex.h"
 #include "frame_testutil.h"
 
 using namespace frametest;

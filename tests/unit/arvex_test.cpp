@@ -10,7 +10,7 @@
 #include <unistd.h>
 #endif
 
-#include "corvid/arvex.h"
+#include "corvid/base/arvex.h"
 #include "frame_testutil.h"
 
 using namespace frametest;

@@ -5,7 +5,7 @@
 #include <thread>
 #include <vector>
 
-#include "corvid/dynarray.h"
+#include "corvid/base/dynarray.h"
 #include "report_capture.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include <windows.h>
 #endif
 
-#include "corvid/arvex.h"
+#include "corvid/base/arvex.h"
 
 namespace frametest {
 

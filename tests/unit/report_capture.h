@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "corvid/arvex.h"
+#include "corvid/base/arvex.h"
 
 struct Report {
     std::string Condition;

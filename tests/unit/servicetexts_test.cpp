@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 
-#include "corvid/app.h"
+#include "corvid/frame/app.h"
 #include "service/serviceconfig.h"
 #include "service/texts.h"
 

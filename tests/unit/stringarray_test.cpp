@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "corvid/stringarray.h"
+#include "corvid/base/stringarray.h"
 #include "report_capture.h"
 
 namespace {

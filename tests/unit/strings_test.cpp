@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "corvid/arvex.h"
-#include "corvid/strings.h"
+#include "corvid/base/arvex.h"
+#include "corvid/base/strings.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "corvid/datadialogs.h"
-#include "corvid/dynarray.h"
-#include "corvid/arvex.h"
-#include "corvid/wincontrols.h"
+#include "corvid/ui/datadialogs.h"
+#include "corvid/base/dynarray.h"
+#include "corvid/base/arvex.h"
+#include "corvid/ui/wincontrols.h"
 #include "tests/unit/report_capture.h"
 #include "toolkit_test.h"
 

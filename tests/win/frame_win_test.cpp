@@ -6,7 +6,7 @@
 #include <commctrl.h>
 
 #include "../unit/frame_testutil.h"
-#include "corvid/arvex.h"
+#include "corvid/base/arvex.h"
 
 using namespace frametest;
 

@@ -12,9 +12,9 @@
 #include <cstring>
 #include <string>
 
-#include "corvid/arvex.h"
-#include "corvid/osys.h"
-#include "corvid/registry.h"
+#include "corvid/base/arvex.h"
+#include "corvid/os/osys.h"
+#include "corvid/os/registry.h"
 
 namespace {
 

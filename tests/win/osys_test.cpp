@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "corvid/arvex.h"
-#include "corvid/osys.h"
+#include "corvid/base/arvex.h"
+#include "corvid/os/osys.h"
 #include "osystest.h"
 
 namespace {

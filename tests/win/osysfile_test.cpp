@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "corvid/dynarray.h"
-#include "corvid/osysfile.h"
+#include "corvid/base/dynarray.h"
+#include "corvid/os/osysfile.h"
 #include "osystest.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "corvid/arvex.h"
+#include "corvid/base/arvex.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "corvid/registry.h"
+#include "corvid/os/registry.h"
 #include "osystest.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "corvid/arvex.h"
-#include "corvid/wincontrols.h"
+#include "corvid/base/arvex.h"
+#include "corvid/ui/wincontrols.h"
 #include "tests/unit/report_capture.h"
 #include "toolkit_test.h"
 

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "corvid/winmisc.h"
-#include "corvid/winprint.h"
+#include "corvid/ui/winmisc.h"
+#include "corvid/ui/winprint.h"
 
 TEST(StartProgram, CommandLine)
 {

@@ -1,0 +1,80 @@
+#!/usr/bin/env python3
+"""Checks that every #include "..." of the project points down the layers of docs/map.md.
+
+Usage: check-layers.py [ROOT]   (ROOT defaults to the repository top)
+Prints each include that points the wrong way as FILE:LINE and exits 1 when there is one.
+"""
+import os
+import re
+import sys
+
+# Folders from the bottom up; a folder may include its own headers and those of the
+# folders it lists. Folders not named here (tests, tools) may include anything.
+LAYERS = {
+    'corvid/base': [],
+    'corvid/frame': ['corvid/base'],
+    'corvid/os': ['corvid/base', 'corvid/frame'],
+    'corvid/ui': ['corvid/base', 'corvid/frame', 'corvid/os'],
+    'corvid/net': ['corvid/base', 'corvid/frame', 'corvid/os', 'corvid/ui'],
+    'setup/core': ['corvid/base', 'corvid/frame', 'corvid/net'],
+    'setup': ['corvid/base', 'corvid/frame', 'corvid/os', 'corvid/ui', 'corvid/net', 'setup/core'],
+    'service': ['corvid/base', 'corvid/frame', 'corvid/os', 'corvid/ui'],
+}
+# Folders whose plain files build natively too: they may use a Windows-only layer only
+# from a file whose name ends in _win.
+PORTABLE = {'corvid/base', 'corvid/frame', 'corvid/net', 'setup/core'}
+WINDOWS_ONLY = {'corvid/os', 'corvid/ui', 'setup', 'service'}
+
+INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
+SOURCE = re.compile(r'\.(c|cpp|h|rc)$')
+
+
+def layer_of(path):
+    best = None
+    for name in LAYERS:
+        if path == name or path.startswith(name + '/'):
+            if best is None or len(name) > len(best):
+                best = name
+    return best
+
+
+def check(root):
+    faults = []
+    for top in ('corvid', 'setup', 'service'):
+        for folder, _, files in os.walk(os.path.join(root, top)):
+            for f in sorted(files):
+                if not SOURCE.search(f):
+                    continue
+                path = os.path.relpath(os.path.join(folder, f), root).replace(os.sep, '/')
+                own = layer_of(path)
+                if own is None:
+                    continue
+                stem = os.path.splitext(f)[0]
+                with open(os.path.join(root, path), encoding='latin-1') as fh:
+                    for number, line in enumerate(fh, 1):
+                        m = INCLUDE.match(line)
+                        if not m or '/' not in m.group(1):
+                            continue
+                        target = layer_of(m.group(1))
+                        if target is None or target == own:
+                            continue
+                        if target not in LAYERS[own]:
+                            faults.append('%s:%d: %s may not include %s' % (path, number, own, m.group(1)))
+                        elif own in PORTABLE and target in WINDOWS_ONLY and not stem.endswith('_win'):
+                            faults.append('%s:%d: portable file includes Windows-only %s' % (path, number, m.group(1)))
+    return faults
+
+
+def main():
+    root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), '..')
+    faults = check(root)
+    for f in faults:
+        print(f)
+    if faults:
+        return 1
+    print('layers: every include points down')
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
