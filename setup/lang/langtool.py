@@ -100,12 +100,19 @@ def stray_percents(text):
 
 
 def load_tables(textdir):
+    """One table per language: texts/<language>.txt and each area's texts/<area>/<language>.txt."""
     tables = {}
     for lang in LANGUAGES:
         path = os.path.join(textdir, lang + ".txt")
         if not os.path.exists(path):
             raise LangError("%s: missing text table" % path)
-        tables[lang] = parse_table(path)
+        table = parse_table(path)
+        for area in sorted(glob.glob(os.path.join(textdir, "*", lang + ".txt"))):
+            for key, text in parse_table(area).items():
+                if key in table:
+                    raise LangError("%s: key %s given twice (also in another table of %s)" % (area, key, lang))
+                table[key] = text
+        tables[lang] = table
     return tables
 
 

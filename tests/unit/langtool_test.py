@@ -123,6 +123,21 @@ class RenderTest(unittest.TestCase):
         self.assertIn(b"LANGUAGE 7, 1", data)
         self.assertIn(b'"Schlie\xdfen"', data)
 
+    def test_area_tables_join_their_language(self):
+        d = tempfile.mkdtemp()
+        os.makedirs(os.path.join(d, "mail"))
+        for lang in langtool.LANGUAGES:
+            with open(os.path.join(d, lang + ".txt"), "w") as f:
+                f.write("10001 Setup\n")
+            with open(os.path.join(d, "mail", lang + ".txt"), "w") as f:
+                f.write("2090.caption Mail\n")
+        tables = langtool.load_tables(d)
+        self.assertEqual(tables["french"], {"10001": "Setup", "2090.caption": "Mail"})
+        with open(os.path.join(d, "mail", "german.txt"), "a") as f:
+            f.write("10001 Again\n")
+        with self.assertRaisesRegex(langtool.LangError, r"mail/german.txt: key 10001 given twice"):
+            langtool.load_tables(d)
+
     def test_repository_tables_agree(self):
         root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "setup", "lang")
         tables = langtool.load_tables(os.path.join(root, "texts"))
