@@ -26,6 +26,7 @@ packages=(
     xvfb x11-utils imagemagick fonts-liberation2 fonts-wine
     cups printer-driver-cups-pdf poppler-utils
     hyperfine python3 libcups2:i386
+    zip unzip libarchive-tools p7zip-full curl python3-aiosmtpd python3-cryptography openssl
 )
 
 missing=()
