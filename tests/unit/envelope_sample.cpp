@@ -1,7 +1,8 @@
 // Writes the test mails for orderdecode into a folder: an order mail laid out as the
 // mail sender does (body and "order.skf" attachment both carrying the envelope), a
 // mail with the envelope in the body only, one with it in the attachment only, the bare
-// attachment, a damaged one and a mail without any envelope, all under the default key.
+// attachment, a damaged one, one whose body and attachment disagree, one saved in a
+// mailbox file and a mail without any envelope, all under the default key.
 #include "orderkey.h"
 
 #include "corvid/net/crypto.h"
@@ -68,7 +69,11 @@ int main(int argc, char **argv)
     }
     std::string env(e.Buffer, static_cast<size_t>(e.StrLen));
     std::string damaged = env.substr(0, env.size() - 40) + "\r\n" ENVELOPE_END "\r\n";
-    bool ok = Write(dir, "body.txt", body) && Write(dir, "order.skf", env) &&
+    std::string other = "Order no. 1018\r\n";
+    STRING o = MakeEnvelope(other.data(), static_cast<int>(other.size()), ORDERDECODE_DEFAULT_KEY, -1);
+    std::string mismatch = Multipart(env, std::string(o.Buffer, static_cast<size_t>(o.StrLen)));
+    bool ok = Write(dir, "body.txt", body) && Write(dir, "mismatch.eml", mismatch) &&
+              Write(dir, "mbox.eml", "From jane@example.org Thu Mar  5 14:32:00 2026\n" + Multipart("See the attachment.\r\n", env)) && Write(dir, "order.skf", env) &&
               Write(dir, "order.eml", Multipart(env, env)) &&
               Write(dir, "plain.eml", Headers() + "\r\n" + env + "\r\n") &&
               Write(dir, "attached.eml", Multipart("The order is attached.\r\n", env)) &&

@@ -36,7 +36,7 @@ def check(what, got, expected):
         failures.append(f'{what}: got {got!r}, expected {expected!r}')
 
 
-for name in ('order.eml', 'plain.eml', 'attached.eml', 'order.skf'):
+for name in ('order.eml', 'plain.eml', 'attached.eml', 'mbox.eml', 'order.skf'):
     code, out, err = decode(path(name))
     check(f'{name} exit', code, 0)
     check(f'{name} text', out, body)
@@ -45,6 +45,12 @@ with open(path('order.eml'), 'rb') as f:
     code, out, err = decode('-', stdin=f.read())
 check('stdin exit', code, 0)
 check('stdin text', out, body)
+
+code, out, err = decode(path('mismatch.eml'))
+check('mismatch exit', code, 0)
+check('mismatch text', out, body)
+if 'different texts' not in err:
+    failures.append(f'mismatch: no warning in {err!r}')
 
 out_file = path('decoded.txt')
 if os.path.exists(out_file):

@@ -69,6 +69,9 @@ HEADERS ReadHeaders(const std::vector<std::string> &lines, size_t *at)
 {
     HEADERS h;
     size_t i = *at;
+    // A mailbox file's separator line ("From sender date") comes before the headers.
+    if (i + 1 < lines.size() && lines[i].compare(0, 5, "From ") == 0 && IsHeaderLine(lines[i + 1]))
+        i++;
     if (i >= lines.size() || !IsHeaderLine(lines[i]))
         return h;
     std::string name, value;

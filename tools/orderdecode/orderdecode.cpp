@@ -3,6 +3,7 @@
 #include "mailparts.h"
 #include "orderkey.h"
 
+#include "corvid/base/arvex.h"
 #include "corvid/net/crypto.h"
 
 #include <cstdio>
@@ -80,6 +81,9 @@ bool LooksLikeText(const std::string &s)
 
 int main(int argc, char **argv)
 {
+    // A key of odd length is reported by the cipher wrapper; here the note below says it,
+    // and a command-line tool must not stop for a question box.
+    LogOption("/NOASSERT");
     std::string key = ORDERDECODE_DEFAULT_KEY;
     std::string input = "-", output;
     bool raw = false, haveInput = false;
