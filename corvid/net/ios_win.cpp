@@ -1,4 +1,4 @@
-#include "corvid/net/ios.h"
+#include "corvid/net/ios_win.h"
 
 #include <cstring>
 

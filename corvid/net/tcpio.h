@@ -33,7 +33,7 @@ void TidyLine(char *buffer);
 }  // namespace TCP
 
 #ifdef _WIN32
-#include "corvid/net/ios.h"
+#include "corvid/net/ios_win.h"
 
 #define TCPIPIO_READAHEAD 8192
 #define TCPIPIO_HOSTSLOTS 128
