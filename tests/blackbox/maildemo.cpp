@@ -1,0 +1,109 @@
+// Sends a mail through the library for the black-box tests, entered through the frame
+// with the language libraries beside it. What it saw goes to result.txt in the program
+// directory:
+//   dialog HOST RECEIVER SENDER SUBJECT BODY [ATTACHMENT-FILE] [USER PASSWORD]
+//          -> sent=0|1 (the send dialog of template 2090; "-" for none)
+//   bench HOST RECEIVER FILE COUNT -> sent=N ms=... (SendMail of FILE as the body)
+#include <windows.h>
+
+#include <cctype>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "corvid/base/strings.h"
+#include "corvid/frame/app.h"
+#include "corvid/net/email.h"
+
+static void Result(const char *fmt, ...)
+{
+    if (FILE *f = fopen("result.txt", "ab")) {
+        va_list args;
+        va_start(args, fmt);
+        vfprintf(f, fmt, args);
+        va_end(args);
+        fputc('\n', f);
+        fclose(f);
+    }
+}
+
+static const char *Arg(const char *a) { return strcmp(a, "-") == 0 ? nullptr : a; }
+
+// Tests pass line breaks as "\n" and bytes of the code page as "\xHH" in one argument.
+static STRING Unescape(const char *text)
+{
+    STRING out("");
+    for (const char *p = text; *p; p++) {
+        if (p[0] == '\\' && p[1] == 'n') {
+            out.Append("\n", 1);
+            p++;
+        } else if (p[0] == '\\' && p[1] == 'x' && isxdigit((unsigned char)p[2]) && isxdigit((unsigned char)p[3])) {
+            char hex[3] = {p[2], p[3], 0};
+            char byte = (char)strtol(hex, nullptr, 16);
+            out.Append(&byte, 1);
+            p += 3;
+        } else {
+            out.Append(p, 1);
+        }
+    }
+    return out;
+}
+
+static int Dialog(int argc, char **argv)
+{
+    if (argc < 7)
+        return 2;
+    STRING body = Unescape(argv[6]);
+    EMAIL mail(Arg(argv[4]), argv[3], Arg(argv[5]), body.Buffer, argv[2]);
+    if (argc > 7 && Arg(argv[7])) {
+        STRING data;
+        if (!data.Load(argv[7], "rb"))
+            return 3;
+        const char *name = strrchr(argv[7], '\\');
+        mail.AddAttachment(nullptr, name ? name + 1 : argv[7], data);
+    }
+    if (argc > 9 && Arg(argv[8])) {
+        mail.User = argv[8];
+        mail.Password = argv[9];
+    }
+    int sent = mail.SendWithDialog(2090, "Mail test");
+    Result("sent=%d", sent);
+    return 0;
+}
+
+static int Bench(int argc, char **argv)
+{
+    if (argc < 6)
+        return 2;
+    STRING data;
+    if (!data.Load(argv[4], "rb"))
+        return 3;
+    int count = atoi(argv[5]);
+    EMAIL mail("bench@example.org", argv[3], "bench", data.Buffer, argv[2]);
+    STRING message = mail.BuildMessage();
+    LARGE_INTEGER freq, t0, t1;
+    QueryPerformanceFrequency(&freq);
+    int sent = 0;
+    QueryPerformanceCounter(&t0);
+    for (int i = 0; i < count; i++) {
+        char error[256];
+        sent += mail.SendMail(message, error, sizeof error, 15000);
+    }
+    QueryPerformanceCounter(&t1);
+    Result("sent=%d ms=%.1f bytes=%d", sent, (double)(t1.QuadPart - t0.QuadPart) * 1000.0 / (double)freq.QuadPart,
+           message.StrLen);
+    return 0;
+}
+
+int ProgramMain(int argc, char **argv)
+{
+    App.LoadLanguageLibrary(argv[0], "setup", "1.00");
+    if (argc < 2)
+        return 2;
+    if (strcmp(argv[1], "dialog") == 0)
+        return Dialog(argc, argv);
+    if (strcmp(argv[1], "bench") == 0)
+        return Bench(argc, argv);
+    return 2;
+}
