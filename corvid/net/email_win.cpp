@@ -32,9 +32,23 @@ public:
     explicit SESSION(TCPIPIO *io) : Io(io) { Reply[0] = 0; }
     BOOL Cmd(const char *command, int timeout, BOOL secret = FALSE)
     {
-        return TCP::WriteCmd(Io, command, Reply, sizeof Reply, timeout, secret);
+        TCP::WriteCmd(Io, command, nullptr, 0, 0, secret);
+        BOOL ok = Next(timeout);
+        LogPrintfLevel(512, "TCP::WriteCmd returned %s\n", Reply);
+        return ok;
     }
-    void Next(int timeout) { TCP::ReadLine(Io, Reply, sizeof Reply, timeout); }
+    // The rest of a reply longer than the buffer is dropped, so the next reply read is
+    // the answer to the next command.
+    BOOL Next(int timeout)
+    {
+        BOOL cut = FALSE;
+        BOOL ok = TCP::ReadLine(Io, Reply, sizeof Reply, timeout, &cut);
+        char rest[EMAIL_REPLYSIZE];
+        while (ok && cut)
+            if (!TCP::ReadLine(Io, rest, sizeof rest, timeout, &cut))
+                break;
+        return ok;
+    }
 };
 }  // namespace
 
@@ -55,10 +69,10 @@ int EMAIL::SendMail(const STRING &message, char *errorbuffer, int size, int gree
         BOOL cram = FALSE, login = FALSE;
         STRING cmd;
         // A server that does not greet is not spoken to.
-        if (!TCP::ReadLine(io, s.Reply, sizeof s.Reply, greetingtimeout))
+        if (!s.Next(greetingtimeout))
             failed = TRUE;
         while (!failed && Continued(s.Reply))
-            if (!TCP::ReadLine(io, s.Reply, sizeof s.Reply, greetingtimeout))
+            if (!s.Next(greetingtimeout))
                 failed = TRUE;
         if (!failed) {
             cmd.Format("EHLO %s", ClientDomain);

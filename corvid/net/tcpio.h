@@ -80,6 +80,8 @@ namespace TCP {
 // Sends the command and CR LF; with a reply buffer and a time-out, reads the reply line.
 // A secret command shows in the log as "******" only.
 BOOL WriteCmd(BASEIO *connection, const char *command, char *reply, int size, int timeout, BOOL secret = FALSE);
-BOOL ReadLine(BASEIO *connection, char *buffer, int size, int timeout);
+// A line longer than size - 1 bytes is cut there (*cut set, when given); its rest is read
+// as the next line.
+BOOL ReadLine(BASEIO *connection, char *buffer, int size, int timeout, BOOL *cut = nullptr);
 }  // namespace TCP
 #endif  // _WIN32

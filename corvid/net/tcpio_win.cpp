@@ -286,6 +286,7 @@ BOOL TCPIPIO::DevWrite(const void *data, int length)
         if (rc == SOCKET_ERROR || rc != length) {
             LogPrintfLevel(514, "TCPIPIO::DevWrite error rc=%d \n", rc == SOCKET_ERROR ? WSAGetLastError() : rc);
             DropCall();
+            LastError = TCPERR_DISCONNECTED;
         } else {
             LogDump("SEND", data, length, SecretWrite);
             LastActivity = OSYS::Time();
@@ -400,8 +401,10 @@ BOOL TCP::WriteCmd(BASEIO *connection, const char *command, char *reply, int siz
     return TRUE;
 }
 
-BOOL TCP::ReadLine(BASEIO *connection, char *buffer, int size, int timeout)
+BOOL TCP::ReadLine(BASEIO *connection, char *buffer, int size, int timeout, BOOL *cut)
 {
+    if (cut)
+        *cut = FALSE;
     if (!buffer || size <= 0)
         return FALSE;
     buffer[0] = 0;
@@ -411,6 +414,8 @@ BOOL TCP::ReadLine(BASEIO *connection, char *buffer, int size, int timeout)
         return FALSE;
     }
     buffer[n] = 0;
+    if (cut)
+        *cut = n > 0 && buffer[n - 1] != '\n' && n == size - 1;
     TidyLine(buffer);
     return TRUE;
 }

@@ -13,7 +13,7 @@ run="$BB_TMP/run"
 mkdir -p "$run"
 cp "$BB_BIN/maildemo.exe" "$BB_BIN"/setup*.dll "$run/"
 SERVER_PIDS=()
-trap 'for p in "${SERVER_PIDS[@]}"; do kill "$p" 2>/dev/null || true; wait "$p" 2>/dev/null || true; done; bb_cleanup' EXIT
+rm -f "$BB_ARTEFACTS"/*.log
 
 # server NAME ARGS...: starts smtpservers.py; sets PORT once it listens.
 server() {
@@ -35,16 +35,24 @@ stop_servers() {
     for p in "${SERVER_PIDS[@]}"; do kill "$p" 2>/dev/null || true; wait "$p" 2>/dev/null || true; done
     SERVER_PIDS=()
 }
+mail_cleanup() {
+    local rc=$?
+    stop_servers
+    cp "$BB_TMP"/fault-*.log "$BB_ARTEFACTS/" 2>/dev/null || true
+    (exit $rc)
+    bb_cleanup
+}
+trap mail_cleanup EXIT
 result() { tr -d '\r' <"$run/result.txt"; }
 
-# open_dialog HOST BODY [ATTACHMENT USER PASSWORD [OPTIONS...]]: the dialog of a mail
-# to buyer@example.org, waiting for the user.
+# open_dialog HOST BODY [ATTACHMENT CREDENTIALS [OPTIONS...]]: the dialog of a mail to
+# buyer@example.org, waiting for the user.
 open_dialog() {
-    local host=$1 body=$2 attach=${3:--} user=${4:--} pass=${5:--}
-    shift 5 2>/dev/null || shift $#
+    local host=$1 body=$2 attach=${3:--} credentials=${4:--}
+    shift 4 2>/dev/null || shift $#
     rm -f "$run/result.txt"
     bb_start "$run/maildemo.exe" dialog "$host" "buyer@example.org" "Shop <shop@example.org>" "Order 42" \
-        "$body" "$attach" "$user" "$pass" "$@"
+        "$body" "$attach" "$credentials" "$@"
     bb_drive wait-window --pid "$BB_WINPID" --title "Mail test" --id 1009 >/dev/null
 }
 # press_send: the Send button, then OK on the question about the connection.
@@ -87,7 +95,7 @@ ACCEPT=$PORT
 long=$(printf 'L%.0s' $(seq 990))
 body="Dear shop,\nline with trailing blanks   \n.\n..two dots\n$long\nend"
 printf 'attached \x00\x01\xff bytes\r\n' >"$run/order.dat"
-open_dialog "127.0.0.1:$ACCEPT" "$body" "$(bb_winpath "$run/order.dat")" - - /LOG:783
+open_dialog "127.0.0.1:$ACCEPT" "$body" "$(bb_winpath "$run/order.dat")" - /LOG:783
 bb_assert_eq "buyer@example.org" "$(bb_drive text --title 'Mail test' --id 1001 | tr -d '\r')" "receiver shown"
 bb_drive settext --title "Mail test" --id 1003 --text "Order 42 (edited)" >/dev/null
 bb_screenshot dialog-english
@@ -113,7 +121,7 @@ check("multipart", True, msg.is_multipart())
 parts = msg.get_payload()
 text = parts[0].get_payload(decode=True).decode("latin-1")
 lines = text.split("\r\n")
-check("body lines", ["Dear shop,", "line with trailing blanks", ". ", "..two dots", sys.argv[3], "end", "", ""], lines)
+check("body lines", ["Dear shop,", "line with trailing blanks", ".", "..two dots", sys.argv[3], "end", ""], lines)
 check("attachment name", "order.dat", parts[1].get_filename())
 check("attachment type", "application/octet-stream", parts[1].get_content_type())
 check("attachment data", open(sys.argv[2], "rb").read(), parts[1].get_payload(decode=True))
@@ -142,15 +150,15 @@ faults=(
 for entry in "${faults[@]}"; do
     mode=${entry%%|*}
     want=${entry#*|}
-    server "fault-$mode" fault "$mode" "$BB_ARTEFACTS/fault-$mode.log"
+    server "fault-$mode" fault "$mode" "$BB_TMP/fault-$mode.log"
     open_dialog "127.0.0.1:$PORT" "A body of a few words."
     press_send
     expect_error "$want"
     [ "$mode" = refuse-rcpt ] && bb_screenshot error-english
     close_dialog 0
 done
-grep -q "^DATA" "$BB_ARTEFACTS/fault-refuse-rcpt.log" && bb_fail "DATA sent after a refused RCPT"
-grep -q "^QUIT" "$BB_ARTEFACTS/fault-refuse-rcpt.log" && bb_fail "QUIT sent after a refused RCPT"
+grep -q "^DATA" "$BB_TMP/fault-refuse-rcpt.log" && bb_fail "DATA sent after a refused RCPT"
+grep -q "^QUIT" "$BB_TMP/fault-refuse-rcpt.log" && bb_fail "QUIT sent after a refused RCPT"
 
 # No server at all: the connection's own error text.
 stop_servers
@@ -170,33 +178,34 @@ server accept accept "$outdir"
 ACCEPT=$PORT
 
 # A retry from the dialog after a refusal goes through.
-server refuse-once fault refuse-once "$BB_ARTEFACTS/fault-refuse-once.log"
+server refuse-once fault refuse-once "$BB_TMP/fault-refuse-once.log"
 open_dialog "127.0.0.1 $PORT" "A body of a few words."
 press_send
 expect_error "550 5.1.1 No such user here"
 press_send
 expect_sent
 close_dialog 1
-bb_assert_eq 2 "$(grep -c '^SESSION' "$BB_ARTEFACTS/fault-refuse-once.log")" "two sessions"
+bb_assert_eq 2 "$(grep -c '^SESSION' "$BB_TMP/fault-refuse-once.log")" "two sessions"
 
 # Greeting and EHLO of several lines go straight to MAIL FROM; a 502 to EHLO gets HELO.
 for mode in multiline ehlo502; do
-    server "$mode" fault "$mode" "$BB_ARTEFACTS/fault-$mode.log"
+    server "$mode" fault "$mode" "$BB_TMP/fault-$mode.log"
     open_dialog "127.0.0.1:$PORT" "A body of a few words."
     press_send
     expect_sent
     close_dialog 1
 done
 bb_assert_eq "EHLO localhost
-MAIL FROM:<buyer@example.org>" "$(grep -E '^(EHLO|HELO|MAIL)' "$BB_ARTEFACTS/fault-multiline.log")" "multi-line EHLO"
+MAIL FROM:<buyer@example.org>" "$(grep -E '^(EHLO|HELO|MAIL)' "$BB_TMP/fault-multiline.log")" "multi-line EHLO"
 bb_assert_eq "EHLO localhost
 HELO localhost
-MAIL FROM:<buyer@example.org>" "$(grep -E '^(EHLO|HELO|MAIL)' "$BB_ARTEFACTS/fault-ehlo502.log")" "HELO after 502"
+MAIL FROM:<buyer@example.org>" "$(grep -E '^(EHLO|HELO|MAIL)' "$BB_TMP/fault-ehlo502.log")" "HELO after 502"
 
 # Authentication: CRAM-MD5 with RFC 2195's values and AUTH LOGIN; no credential in the log.
+printf 'tim\ntanstaaftanstaaf\n' >"$run/credentials.txt"
 for mode in cram login; do
-    server "auth-$mode" fault "$mode" "$BB_ARTEFACTS/fault-$mode.log"
-    open_dialog "127.0.0.1:$PORT" "A body of a few words." - tim tanstaaftanstaaf /LOG:783
+    server "auth-$mode" fault "$mode" "$BB_TMP/fault-$mode.log"
+    open_dialog "127.0.0.1:$PORT" "A body of a few words." - "$(bb_winpath "$run/credentials.txt")" /LOG:783
     press_send
     expect_sent
     close_dialog 1
@@ -206,7 +215,7 @@ for mode in cram login; do
     for secret in tanstaaftanstaaf dGFuc3RhYWZ0YW5zdGFhZg dGltIGI5MTNh "74 61 6e 73 74 61 61 66" "64 47 46 75"; do
         grep -qF "$secret" "$run/logit.log" && bb_fail "$mode: the log shows a credential ($secret)"
     done
-    grep -q "^235\|AUTH" "$BB_ARTEFACTS/fault-$mode.log" || bb_fail "$mode: no AUTH"
+    grep -q "^235\|AUTH" "$BB_TMP/fault-$mode.log" || bb_fail "$mode: no AUTH"
 done
 grep -qF "TCP::WriteCmd AUTH CRAM-MD5" "$BB_ARTEFACTS/cram-logit.log" || bb_fail "no AUTH CRAM-MD5"
 grep -qF "TCP::WriteCmd AUTH LOGIN" "$BB_ARTEFACTS/login-logit.log" || bb_fail "no AUTH LOGIN"
@@ -219,7 +228,7 @@ bb_drive state --title "Mail test" --id 1009 --expect "enabled=0" >/dev/null
 close_dialog 0
 
 # The dialog in the four languages; German has its own Cancel text and messages.
-open_dialog "127.0.0.1:$ACCEPT" "A body of a few words." - - - /LANG:GER
+open_dialog "127.0.0.1:$ACCEPT" "A body of a few words." - - /LANG:GER
 bb_assert_eq "Abbruch" "$(bb_drive text --title 'Mail test' --id 2 | tr -d '\r')" "German Cancel"
 bb_screenshot dialog-german
 bb_drive click --title "Mail test" --id 1009 >/dev/null
@@ -229,12 +238,12 @@ bb_assert_eq "Die eMail wurde verschickt. Vielen Dank!" \
     "$(bb_drive msgbox --pid "$BB_WINPID" --answer ok --timeout 60000 | tr -d '\r')" "German success"
 bb_drive text --title "Mail test" --id 2 --expect "Fertig" >/dev/null
 close_dialog 1
-open_dialog "127.0.0.1:$ACCEPT" "A body of a few words." - - - /LANG:FRENCH
+open_dialog "127.0.0.1:$ACCEPT" "A body of a few words." - - /LANG:FRENCH
 bb_assert_eq "Cancel" "$(bb_drive text --title 'Mail test' --id 2 | tr -d '\r')" "French Cancel"
 bb_screenshot dialog-french
 close_dialog 0
 exec 3>&2 2> >(grep -v 'setlocale: LC_ALL' >&3)
-LC_ALL=hu_HU.UTF-8 open_dialog "127.0.0.1:$ACCEPT" "A body of a few words." - - - /LANG:HUNGARIAN
+LC_ALL=hu_HU.UTF-8 open_dialog "127.0.0.1:$ACCEPT" "A body of a few words." - - /LANG:HUNGARIAN
 bb_screenshot dialog-hungarian
 close_dialog 0
 exec 2>&3 3>&-

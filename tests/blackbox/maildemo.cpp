@@ -1,8 +1,10 @@
 // Sends a mail through the library for the black-box tests, entered through the frame
 // with the language libraries beside it. What it saw goes to result.txt in the program
 // directory:
-//   dialog HOST RECEIVER SENDER SUBJECT BODY [ATTACHMENT-FILE] [USER PASSWORD]
-//          -> sent=0|1 (the send dialog of template 2090; "-" for none)
+//   dialog HOST RECEIVER SENDER SUBJECT BODY [ATTACHMENT-FILE] [CREDENTIALS-FILE]
+//          -> sent=0|1 (the send dialog of template 2090; "-" for none). The credentials
+//          file holds the user name and the password on two lines, so that neither
+//          shows in the command line that the frame logs.
 //   bench HOST RECEIVER FILE COUNT -> sent=N ms=... (SendMail of FILE as the body)
 #include <windows.h>
 
@@ -63,9 +65,14 @@ static int Dialog(int argc, char **argv)
         const char *name = strrchr(argv[7], '\\');
         mail.AddAttachment(nullptr, name ? name + 1 : argv[7], data);
     }
-    if (argc > 9 && Arg(argv[8])) {
-        mail.User = argv[8];
-        mail.Password = argv[9];
+    if (argc > 8 && Arg(argv[8])) {
+        STRING credentials;
+        if (!credentials.Load(argv[8], "rb"))
+            return 3;
+        mail.User = credentials.Line(0);
+        mail.Password = credentials.Line(1);
+        mail.User.Strip('R', "\r");
+        mail.Password.Strip('R', "\r");
     }
     int sent = mail.SendWithDialog(2090, "Mail test");
     Result("sent=%d", sent);

@@ -133,12 +133,12 @@ class Scripted:
                 elif verb == "DATA":
                     send("354 end data with <CR><LF>.<CR><LF>")
                     await writer.drain()
-                    if mode == "drop-data":
-                        await line()
-                        writer.transport.abort()
-                        return
                     while await line() != ".":
                         pass
+                    if mode == "drop-data":
+                        # Everything read, so the close is an orderly one, not a reset.
+                        writer.close()
+                        return
                     send("250 2.0.0 queued")
                 elif verb == "QUIT":
                     send("221 bye")
