@@ -133,7 +133,7 @@ int EMAIL::SendMail(const STRING &message, char *errorbuffer, int size, int gree
             STRING text = MAIL::StuffMessage(message);
             // Whole lines, in pieces the reader's ring buffer on the other side never
             // has to split.
-            const int chunk = 8192;
+            const int chunk = 65536;
             for (int at = 0; at < text.StrLen && io->Socket != static_cast<uintptr_t>(-1);) {
                 int n = text.StrLen - at < chunk ? text.StrLen - at : chunk;
                 if (at + n < text.StrLen) {

@@ -23,7 +23,7 @@ int ErrorClass(int code);
 // everything is "******".
 STRING MaskCommand(const char *command);
 // "TCPIPIO::TAG : " and the bytes as "%02x " groups, 16 a line, each line indented by four
-// blanks; a secret shows as "******" with its length only.
+// blanks; a secret shows as "******" with its length only. No tag: the byte lines alone.
 STRING HexDump(const char *tag, const void *data, int length, BOOL secret);
 // Splits "host service", "host:service" (leading blanks, "*" and ":" skipped); the service
 // is "23" when none is given.

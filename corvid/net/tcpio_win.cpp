@@ -25,8 +25,9 @@ CRITSECT HostLock;
 
 void LogDump(const char *tag, const void *data, int length, BOOL secret)
 {
-    STRING dump = TCP::HexDump(tag, data, length, secret);
-    LogPrintfLevel(519, "%s", dump.Buffer);
+    // The bytes are formatted only when the log takes them.
+    if (LogPrintfLevel(519, "TCPIPIO::%s : \n", tag))
+        LogPrintfLevel(519, "%s", TCP::HexDump(nullptr, data, length, secret).Buffer);
 }
 }  // namespace
 
@@ -191,6 +192,7 @@ BOOL TCPIPIO::MakeCall(const char *destination)
                 Socket = static_cast<uintptr_t>(s);
                 LastError = 0;
                 LastActivity = OSYS::Time();
+                WakeEvent.Set();
             } else {
                 wsaerr = WSAGetLastError();
                 closesocket(s);
