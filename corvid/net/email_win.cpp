@@ -74,10 +74,16 @@ int EMAIL::SendMail(const STRING &message, char *errorbuffer, int size, int gree
         while (!failed && Continued(s.Reply))
             if (!s.Next(greetingtimeout))
                 failed = TRUE;
-        if (!failed) {
+        BOOL tlsoffered = FALSE;
+        for (int round = 0; !failed && round < 2; round++) {
+            cram = login = tlsoffered = FALSE;
             cmd.Format("EHLO %s", ClientDomain);
             s.Cmd(cmd.Buffer, CMDTIMEOUT);
-            while (Continued(s.Reply)) {
+            for (;;) {
+                if (strncmp(s.Reply + (strlen(s.Reply) > 4 ? 4 : strlen(s.Reply)), "STARTTLS", 8) == 0)
+                    tlsoffered = TRUE;
+                if (!Continued(s.Reply))
+                    break;
                 if (strstr(s.Reply, "AUTH")) {
                     if (strstr(s.Reply, "LOGIN"))
                         login = TRUE;
@@ -91,7 +97,29 @@ int EMAIL::SendMail(const STRING &message, char *errorbuffer, int size, int gree
                 s.Cmd(cmd.Buffer, CMDTIMEOUT);
                 while (Continued(s.Reply))
                     s.Next(CMDTIMEOUT);
+                tlsoffered = FALSE;
             }
+            if (round > 0 || StartTls == 0 || (!tlsoffered && StartTls == 1))
+                break;
+            if (!tlsoffered) {
+                snprintf(s.Reply, sizeof s.Reply, "%s", "STARTTLS not offered by the server");
+                failed = TRUE;
+                break;
+            }
+            s.Cmd("STARTTLS", CMDTIMEOUT);
+            if (MAIL::ReplyCode(s.Reply) != 220) {
+                failed = TRUE;
+                break;
+            }
+            // The certificate must name the host as the user gave it.
+            STRING host, service;
+            TCP::SplitDestination(destination.Buffer, &host, &service);
+            STRING tlserror;
+            if (!io->StartTls(host.Buffer, greetingtimeout, &tlserror)) {
+                snprintf(s.Reply, sizeof s.Reply, "%s", tlserror.Buffer);
+                failed = TRUE;
+            }
+            // A new EHLO on the protected channel, whose answer alone counts.
         }
         if (!failed && User.StrLen > 0 && Password.StrLen > 0) {
             if (cram) {

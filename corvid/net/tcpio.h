@@ -33,7 +33,10 @@ void TidyLine(char *buffer);
 }  // namespace TCP
 
 #ifdef _WIN32
+#include <string>
 #include "corvid/net/ios_win.h"
+
+class TLSSESSION;
 
 #define TCPIPIO_READAHEAD 8192
 #define TCPIPIO_HOSTSLOTS 128
@@ -53,6 +56,10 @@ public:
     int ReadAheadLength;
     int ReadAheadPos;
     int LastActivity;
+    // Set once StartTls has succeeded: what is sent is encrypted, what is received
+    // decrypted (TlsPlain holds plain text not yet handed out).
+    TLSSESSION *Tls;
+    std::string TlsPlain;
 
     TCPIPIO(const char *ourid, const char *calltype, const char *keeponline);
     ~TCPIPIO() override;
@@ -65,6 +72,9 @@ public:
     BOOL AcceptCall() override;
     BOOL DropCall() override;
     STRING GetInfo(const char *keyword) override;
+    // TLS over the open call, the server's certificate checked against hostname; FALSE
+    // with *error set when the handshake or the check fails (the call is then dropped).
+    BOOL StartTls(const char *hostname, int timeout, STRING *error);
 
     // The host entry lies in a rotating table of 128 slots; NULL when the name is unknown.
     static struct hostent *Resolv(const char *text, STRING *service, STRING *host, unsigned long *address,

@@ -5,8 +5,12 @@
 //          -> sent=0|1 (the send dialog of template 2090; "-" for none). The credentials
 //          file holds the user name and the password on two lines, so that neither
 //          shows in the command line that the frame logs.
+//          MAILDEMO_STARTTLS in the environment sets the STARTTLS mode (0, 1, 2).
 //   bench HOST RECEIVER FILE COUNT -> sent=N ms=... (SendMail of FILE as the body)
+//   trust|untrust CERT.der -> done=0|1 (the certificate in the machine's Root store)
 #include <windows.h>
+
+#include <wincrypt.h>
 
 #include <cctype>
 #include <cstdarg>
@@ -74,6 +78,8 @@ static int Dialog(int argc, char **argv)
         mail.User.Strip('R', "\r");
         mail.Password.Strip('R', "\r");
     }
+    if (const char *tls = getenv("MAILDEMO_STARTTLS"))
+        mail.StartTls = atoi(tls);
     int sent = mail.SendWithDialog(2090, "Mail test");
     Result("sent=%d", sent);
     return 0;
@@ -103,6 +109,30 @@ static int Bench(int argc, char **argv)
     return 0;
 }
 
+static int Trust(int argc, char **argv, BOOL add)
+{
+    STRING der;
+    if (argc < 3 || !der.Load(argv[2], "rb"))
+        return 2;
+    PCCERT_CONTEXT cert = CertCreateCertificateContext(X509_ASN_ENCODING, (const BYTE *)der.Buffer, (DWORD)der.StrLen);
+    HCERTSTORE root = CertOpenStore(CERT_STORE_PROV_SYSTEM_A, 0, 0, CERT_SYSTEM_STORE_LOCAL_MACHINE, "Root");
+    BOOL done = FALSE;
+    if (cert && root) {
+        if (add) {
+            done = CertAddCertificateContextToStore(root, cert, CERT_STORE_ADD_REPLACE_EXISTING, nullptr);
+        } else if (PCCERT_CONTEXT found = CertFindCertificateInStore(root, X509_ASN_ENCODING, 0, CERT_FIND_EXISTING,
+                                                                     cert, nullptr)) {
+            done = CertDeleteCertificateFromStore(found);
+        }
+    }
+    if (cert)
+        CertFreeCertificateContext(cert);
+    if (root)
+        CertCloseStore(root, 0);
+    Result("done=%d", done ? 1 : 0);
+    return 0;
+}
+
 int ProgramMain(int argc, char **argv)
 {
     App.LoadLanguageLibrary(argv[0], "setup", "1.00");
@@ -112,5 +142,7 @@ int ProgramMain(int argc, char **argv)
         return Dialog(argc, argv);
     if (strcmp(argv[1], "bench") == 0)
         return Bench(argc, argv);
+    if (strcmp(argv[1], "trust") == 0 || strcmp(argv[1], "untrust") == 0)
+        return Trust(argc, argv, strcmp(argv[1], "trust") == 0);
     return 2;
 }

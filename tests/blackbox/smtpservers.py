@@ -3,6 +3,7 @@ listens and runs until it is killed.
 
     smtpservers.py accept OUTDIR PORTFILE       aiosmtpd: every mail as OUTDIR/N.eml and
                                                 N.env (MAIL FROM and RCPT TO lines)
+    smtpservers.py accept-tls OUTDIR CERT KEY PORTFILE   the same, STARTTLS required
     smtpservers.py fault MODE LOG PORTFILE      a scripted server; the lines it received
                                                 go to LOG
 Fault modes: refuse-rcpt, refuse-once, drop-data, silent, multiline, ehlo502, cram,
@@ -45,11 +46,17 @@ class Saver:
         return "250 OK: queued as %d" % self.count
 
 
-async def accept(outdir, portfile):
+async def accept(outdir, portfile, cert=None, key=None):
     from aiosmtpd.smtp import SMTP
     saver = Saver(outdir)
+    options = {}
+    if cert:
+        import ssl
+        context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
+        context.load_cert_chain(cert, key)
+        options = {"tls_context": context, "require_starttls": True}
     loop = asyncio.get_running_loop()
-    server = await loop.create_server(lambda: SMTP(saver, hostname="loopback"), "127.0.0.1", 0)
+    server = await loop.create_server(lambda: SMTP(saver, hostname="loopback", **options), "127.0.0.1", 0)
     write_port(portfile, server.sockets[0].getsockname()[1])
     await server.serve_forever()
 
@@ -164,6 +171,8 @@ async def fault(mode, log, portfile):
 if __name__ == "__main__":
     if sys.argv[1] == "accept":
         asyncio.run(accept(sys.argv[2], sys.argv[3]))
+    elif sys.argv[1] == "accept-tls":
+        asyncio.run(accept(sys.argv[2], sys.argv[5], sys.argv[3], sys.argv[4]))
     elif sys.argv[1] == "fault":
         asyncio.run(fault(sys.argv[2], sys.argv[3], sys.argv[4]))
     else:
