@@ -5,7 +5,8 @@
 // start), servicedemo.linger before ending, so that one can see that the service
 // reports "stopped" only after the program has gone. servicedemo.exitafter makes it end
 // by itself after that long; with servicedemo.ignorequit it ignores WM_QUIT (closing its
-// window still ends it), with servicedemo.hang it ignores closing too.
+// window still ends it), with servicedemo.hang it ignores closing too. servicedemo.class
+// may name another window class, so that tests running side by side keep apart.
 #include <windows.h>
 
 #include <cstdio>
@@ -14,7 +15,7 @@
 
 namespace {
 
-const char WindowClass[] = "ArvexServiceDemo";
+char WindowClass[64] = "ArvexServiceDemo";
 char Directory[MAX_PATH];
 
 void BesideProgram(char *out, const char *name)
@@ -121,6 +122,13 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show)
     Record("args=%s", Arguments(GetCommandLineA()));
     Record("cwd=%s", cwd);
 
+    char classfile[MAX_PATH];
+    BesideProgram(classfile, "servicedemo.class");
+    if (FILE *f = fopen(classfile, "r")) {
+        if (fscanf(f, "%63s", WindowClass) != 1)
+            strcpy(WindowClass, "ArvexServiceDemo");
+        fclose(f);
+    }
     Sleep(MillisecondsFrom("servicedemo.startdelay"));
     WNDCLASSA wc = {};
     wc.lpfnWndProc = DemoProc;

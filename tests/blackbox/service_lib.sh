@@ -114,5 +114,9 @@ cleanup_services() {
         quiet wine sc delete "$name" || true
     done
     for key in "${regkeys[@]}"; do quiet wine reg delete "HKCU\\Software\\Arvex\\$key" /f || true; done
-    quiet wine taskkill /f /im servicedemo.exe || true
+    # Only this script's demos: other service scripts may run beside it.
+    local pid
+    for pid in $(cat "$BB_TMP"/*/servicedemo.log "$BB_TMP"/*/*/servicedemo.log 2>/dev/null | tr -d '\r' | sed -n 's/^pid=//p'); do
+        quiet wine taskkill /f /pid "$pid" || true
+    done
 }

@@ -18,7 +18,9 @@ site() {
     local n=$1 dir="$BB_TMP/$1"
     shift
     make_site "$dir" "$tag$n"
-    write_cfg "$dir/service.cfg" "$tag$n" "$@"
+    # A window class of its own: the other service script's demos run beside these.
+    echo "ArvexSupDemo$n" >"$dir/servicedemo.class"
+    write_cfg "$dir/service.cfg" "$tag$n" "AppWinClass=ArvexSupDemo$n" "$@"
     # Each process its own log: the command and the service process run side by side.
     printf '/LOGIT:UNIQUE\r\n' >"$dir/commandline.ini"
     installed+=("$tag$n")
@@ -132,7 +134,7 @@ bb_start --plain "$dir/service.exe"
 shown=$(bb_drive msgbox --pid "$BB_WINPID" --title "Arvex Service Controller" --answer ok | tr -d '\r')
 bb_assert_eq "Service.cfg not found or wrong" "$shown" "the box of a start by hand"
 bb_expect_exit 100
-write_cfg "$dir/service.cfg" "${tag}broken"
+write_cfg "$dir/service.cfg" "${tag}broken" AppWinClass=ArvexSupDemobroken
 pass
 
 echo "service supervision: $passed checks passed"
