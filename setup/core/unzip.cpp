@@ -338,12 +338,19 @@ bool ZIPARCHIVE::Parse(std::string &error)
         EXTRAS x;
         ParseExtras(h + CENTRAL_SIZE + namelen, extralen, x);
 
-        if (e.Flags & 0x800)
+        // Without the UTF-8 flag or a Unicode path field, DOS-family archivers wrote code
+        // page 437; Unix archivers wrote the bytes of their locale, today UTF-8.
+        unsigned host = Get16(h + 4) >> 8;
+        bool doshost = host == 0 || host == 6 || host == 11 || host == 14;
+        if (e.Flags & 0x800) {
             e.Name.assign(rawname, namelen);
-        else if (x.hasunicode && x.unicodecrc == uint32_t(crc32(0, h + CENTRAL_SIZE, unsigned(namelen))))
+        } else if (x.hasunicode && x.unicodecrc == uint32_t(crc32(0, h + CENTRAL_SIZE, unsigned(namelen)))) {
             e.Name = x.unicodename;
-        else
-            e.Name = ZipCp437ToUtf8(rawname, namelen);
+        } else {
+            e.Name.assign(rawname, namelen);
+            if (doshost || !IsUtf8(e.Name))
+                e.Name = ZipCp437ToUtf8(rawname, namelen);
+        }
         if (!IsUtf8(e.Name)) {
             error = "The archive is damaged: the name of entry " + std::to_string(n + 1) + " is not valid UTF-8.";
             return false;
@@ -372,9 +379,8 @@ bool ZIPARCHIVE::Parse(std::string &error)
             e.HasUtcTime = true, e.UtcTime = x.ntfs;
         else if (x.hasut)
             e.HasUtcTime = true, e.UtcTime = x.ut;
-        unsigned host = Get16(h + 4) >> 8;
         e.IsDirectory = (namelen > 0 && (rawname[namelen - 1] == '/' || rawname[namelen - 1] == '\\')) ||
-                        ((host == 0 || host == 10 || host == 11 || host == 14) && (attributes & 0x10) && e.Size == 0);
+                        ((doshost || host == 10) && (attributes & 0x10) && e.Size == 0);
         if (e.HeaderOffset >= cdoffset || cdoffset - e.HeaderOffset < LOCAL_SIZE ||
             e.CompressedSize > cdoffset - e.HeaderOffset - LOCAL_SIZE) {
             error = "Entry " + Quoted(e.Name) + " is damaged: it claims more data than the archive holds.";
