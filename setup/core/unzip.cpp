@@ -4,6 +4,10 @@
 
 #include <algorithm>
 #include <cstring>
+#ifndef _WIN32
+#include <errno.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -185,11 +189,20 @@ bool ZIPARCHIVE::ReadAt(uint64_t offset, void *buffer, size_t size)
 #ifdef _WIN32
     if (_fseeki64(file, int64_t(offset), SEEK_SET) != 0)
         return false;
-#else
-    if (fseeko(file, off_t(offset), SEEK_SET) != 0)
-        return false;
-#endif
     return fread(buffer, 1, size, file) == size;
+#else
+    // One call instead of a seek and a read.
+    char *p = static_cast<char *>(buffer);
+    while (size > 0) {
+        ssize_t n = pread(fileno(file), p, size, off_t(offset));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        p += n, size -= size_t(n), offset += uint64_t(n);
+    }
+    return true;
+#endif
 }
 
 bool ZIPARCHIVE::Open(const char *path, std::string &error)

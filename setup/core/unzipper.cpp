@@ -189,8 +189,21 @@ uint64_t UNZIPPER::Next(STRING &name)
     return archive.Entries()[position++].Size;
 }
 
+bool UNZIPPER::MakeFolders(const char *destination, const std::string &relative, std::string &error)
+{
+    // Folders known to exist are not asked for again: one stat per file adds up.
+    std::string key = std::string(destination) + '\0' + relative;
+    if (madefolders.count(key))
+        return true;
+    if (!UnzipMakeFolders(destination, relative, error))
+        return false;
+    madefolders.insert(key);
+    return true;
+}
+
 void UNZIPPER::Close()
 {
+    madefolders.clear();
     archive.Close();
     names.clear();
     index.clear();
@@ -216,7 +229,7 @@ int UNZIPPER::Extract(const char *entry, const char *destination, int *flag)
     std::string error;
     if (!destination || !*destination)
         return Fail("No destination folder was given for entry \"" + name + "\".");
-    if (!UnzipMakeFolders(destination, "", error))
+    if (!MakeFolders(destination, "", error))
         return Fail(error);
 
     for (const FIELD &f : protectedfiles) {
@@ -240,17 +253,23 @@ int UNZIPPER::Extract(const char *entry, const char *destination, int *flag)
         *flag = 1;
 
     if (e.IsDirectory) {
-        if (!UnzipMakeFolders(destination, relative, error))
+        if (!MakeFolders(destination, relative, error))
             return Fail(error);
         lasterror.clear();
         return 1;
     }
     size_t slash = relative.rfind('/');
-    if (slash != std::string::npos && !UnzipMakeFolders(destination, relative.substr(0, slash), error))
+    std::string folder = slash == std::string::npos ? std::string() : relative.substr(0, slash);
+    if (!MakeFolders(destination, folder, error))
         return Fail(error);
     UNZIPOUTFILE out;
-    if (!out.Create(destination, relative, error) || !archive.Extract(found->second, out, error) ||
-        !out.Commit(e, error))
+    if (!out.Create(destination, relative, error)) {
+        // A folder made earlier may have gone since.
+        madefolders.clear();
+        if (!MakeFolders(destination, folder, error) || !out.Create(destination, relative, error))
+            return Fail(error);
+    }
+    if (!archive.Extract(found->second, out, error) || !out.Commit(e, error))
         return Fail(error);
     lasterror.clear();
     return 1;

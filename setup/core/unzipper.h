@@ -33,6 +33,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "corvid/base/strings.h"
@@ -83,10 +84,12 @@ private:
     };
     static std::vector<FIELD> SplitList(const char *list);
     int Fail(const std::string &message);
+    bool MakeFolders(const char *destination, const std::string &relative, std::string &error);
 
     ZIPARCHIVE archive;
     std::vector<std::string> names;
     std::unordered_map<std::string, size_t> index;
+    std::unordered_set<std::string> madefolders;
     std::vector<FIELD> protectedfiles, askfiles;
     uint64_t total = 0;
     size_t position = 0;
