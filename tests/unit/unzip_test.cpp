@@ -224,7 +224,8 @@ TEST_P(RealArchive, ListsAndExtractsEveryEntryExactly)
 
 INSTANTIATE_TEST_SUITE_P(Archivers, RealArchive,
                          ::testing::Values("infozip.zip", "infozip-stored.zip", "infozip-stream.zip", "python.zip",
-                                           "python-stream.zip", "python-zip64.zip", "bsdtar.zip", "7z.zip"),
+                                           "python-stream.zip", "python-zip64.zip", "bsdtar.zip", "7z.zip",
+                                           "pack-fil.zip"),
                          [](const ::testing::TestParamInfo<const char *> &info) {
                              std::string n = info.param;
                              for (char &c : n)
