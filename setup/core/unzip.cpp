@@ -314,6 +314,10 @@ bool ZIPARCHIVE::Parse(std::string &error)
         error = "The archive is damaged: its central directory lies outside the file.";
         return false;
     }
+    if (cdsize >= SIZE_MAX / 2) {
+        error = "The archive's central directory is too large to be read.";
+        return false;
+    }
     if (count > cdsize / CENTRAL_SIZE) {
         error = "The archive is damaged: its central directory is too small for the entries it claims.";
         return false;

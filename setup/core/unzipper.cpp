@@ -131,7 +131,11 @@ std::vector<UNZIPPER::FIELD> UNZIPPER::SplitList(const char *list)
             continue;
         size_t semi = field.find(';');
         FIELD f;
-        f.name = field.substr(0, semi);
+        // Compared as paths, so "./a.txt" and "a//b" name what they name.
+        std::string reason, name = field.substr(0, semi);
+        f.path = UnzipSafePath(name, reason);
+        if (f.path.empty())
+            f.path = name;
         if (semi != std::string::npos)
             f.description = field.substr(semi + 1);
         fields.push_back(f);
@@ -233,14 +237,14 @@ int UNZIPPER::Extract(const char *entry, const char *destination, int *flag)
         return Fail(error);
 
     for (const FIELD &f : protectedfiles) {
-        if (UnzipSameName(f.name, name) && UnzipExists(destination, relative)) {
+        if (UnzipSameName(f.path, relative) && UnzipExists(destination, relative)) {
             LogPrintf("UNZIPPER::Extract %s is protected and exists\n", name.c_str());
             lasterror.clear();
             return 1;
         }
     }
     for (const FIELD &f : askfiles) {
-        if (UnzipSameName(f.name, name) && UnzipExists(destination, relative)) {
+        if (UnzipSameName(f.path, relative) && UnzipExists(destination, relative)) {
             const std::string &subject = f.description.empty() ? name : f.description;
             if (!ask(askcontext, subject.c_str())) {
                 lasterror.clear();

@@ -80,7 +80,7 @@ public:
 
 private:
     struct FIELD {
-        std::string name, description;
+        std::string path, description;  // path as UnzipSafePath gives it
     };
     static std::vector<FIELD> SplitList(const char *list);
     int Fail(const std::string &message);

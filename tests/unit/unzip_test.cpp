@@ -299,6 +299,13 @@ TEST_F(UnzipTest, ProtectedFilesAreKeptOnlyWhenTheyExist)
     EXPECT_EQ(zip.Extract("readme.txt", dest.c_str(), &flag), 1);
     EXPECT_EQ(flag, 1);
     EXPECT_EQ(ReadAll(dest / "readme.txt"), ReadAll(Fixtures / "src/readme.txt"));
+
+    // bsdtar writes "./readme.txt": the list's "readme.txt" names the same file.
+    ASSERT_TRUE(zip.Open((Fixtures / "bsdtar.zip").c_str(), "readme.txt", nullptr));
+    WriteAll(dest / "readme.txt", "mine");
+    EXPECT_EQ(zip.Extract("./readme.txt", dest.c_str(), &flag), 1);
+    EXPECT_EQ(flag, 0);
+    EXPECT_EQ(ReadAll(dest / "readme.txt"), "mine");
 }
 
 TEST_F(UnzipTest, TheQuestionShowsTheDescriptionAndItsAnswerDecides)
