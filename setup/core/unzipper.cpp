@@ -1,6 +1,7 @@
 #include "setup/core/unzipper.h"
 
 #include <cstring>
+#include <new>
 
 #include "corvid/base/arvex.h"
 #include "setup/core/unzipperplatform.h"
@@ -156,20 +157,27 @@ BOOL UNZIPPER::Open(const char *archivename, const char *protectedlist, const ch
     protectedfiles = SplitList(protectedlist);
     askfiles = SplitList(asklist);
     std::string error;
-    if (!archivename || !archive.Open(archivename, error)) {
-        if (!archivename)
-            error = "No archive was named.";
-        Fail(std::string(archivename ? archivename : "") + ": " + error);
-        AssertCondition(0, "error==FALSE", __FILE__, __LINE__, lasterror.c_str(), 0);
+    try {
+        if (!archivename || !archive.Open(archivename, error)) {
+            if (!archivename)
+                error = "No archive was named.";
+            Fail(std::string(archivename ? archivename : "") + ": " + error);
+            AssertCondition(0, "error==FALSE", __FILE__, __LINE__, lasterror.c_str(), 0);
+            return FALSE;
+        }
+        const std::vector<ZIPENTRY> &entries = archive.Entries();
+        names.reserve(entries.size());
+        for (size_t i = 0; i < entries.size(); i++) {
+            names.push_back(Slashes(entries[i].Name));
+            index.emplace(names.back(), i);
+            // A claimed sum past 64 bits can only come from a forged directory.
+            total = entries[i].Size > UINT64_MAX - total ? UINT64_MAX : total + entries[i].Size;
+        }
+    } catch (const std::bad_alloc &) {
+        Close();
+        Fail(std::string(archivename) + ": there is not enough memory to list the archive.");
+        AssertCondition(0, "adr", __FILE__, __LINE__, lasterror.c_str(), 0);
         return FALSE;
-    }
-    const std::vector<ZIPENTRY> &entries = archive.Entries();
-    names.reserve(entries.size());
-    for (size_t i = 0; i < entries.size(); i++) {
-        names.push_back(Slashes(entries[i].Name));
-        index.emplace(names.back(), i);
-        // A claimed sum past 64 bits can only come from a forged directory.
-        total = entries[i].Size > UINT64_MAX - total ? UINT64_MAX : total + entries[i].Size;
     }
     LogPrintf("UNZIPPER::Open %s: %u entries, %llu bytes\n", archivename, unsigned(names.size()),
               static_cast<unsigned long long>(total));
@@ -218,6 +226,15 @@ void UNZIPPER::Close()
 }
 
 int UNZIPPER::Extract(const char *entry, const char *destination, int *flag)
+{
+    try {
+        return ExtractEntry(entry, destination, flag);
+    } catch (const std::bad_alloc &) {
+        return Fail("There is not enough memory to extract \"" + std::string(entry ? entry : "") + "\".");
+    }
+}
+
+int UNZIPPER::ExtractEntry(const char *entry, const char *destination, int *flag)
 {
     if (flag)
         *flag = 0;
