@@ -2,6 +2,8 @@
 // columns, each payment method, the direct-debit mandate and the comment page.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -149,7 +151,76 @@ bool CrLfOnly(const std::string &text)
     return true;
 }
 
+// The numbered texts of one language table of the order form (UTF-8, "KEY TEXT" lines).
+std::map<int, std::string> LanguageTable(const std::string &language)
+{
+    std::map<int, std::string> table;
+    std::ifstream in(std::string(ORDER_TEXTS) + "/" + language + ".txt", std::ios::binary);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        size_t blank = line.find(' ');
+        if (line.empty() || line[0] == '#' || blank == std::string::npos)
+            continue;
+        std::string text = line.substr(blank + 1);
+        if (text.size() >= 2 && text.front() == '"' && text.back() == '"')
+            text = text.substr(1, text.size() - 2);
+        std::string plain;
+        for (size_t i = 0; i < text.size(); i++) {
+            if (text[i] == '\\' && i + 1 < text.size()) {
+                char c = text[++i];
+                plain += c == 'n' ? '\n' : c == 'r' ? '\r' : c == 't' ? '\t' : c;
+            } else {
+                plain += text[i];
+            }
+        }
+        table[atoi(line.c_str())] = plain;
+    }
+    return table;
+}
+
+// Characters of a UTF-8 text, as the code page of the language library counts them.
+size_t Characters(const std::string &text)
+{
+    size_t n = 0;
+    for (unsigned char c : text)
+        n += (c & 0xc0) != 0x80;
+    return n;
+}
+
 }  // namespace
+
+TEST(OrderDocument, LanguageTablesFitTheLayout)
+{
+    for (const char *language : {"english", "german", "french", "hungarian"}) {
+        SCOPED_TRACE(language);
+        std::map<int, std::string> table = LanguageTable(language);
+        ASSERT_FALSE(table.empty());
+        const ORDERTEXTS texts = Texts(table);
+        // The amount labels fit their columns, so the amounts stay under the dashes.
+        const size_t widths[] = {20, 30, 20};
+        for (int i = 0; i < 3; i++)
+            EXPECT_LE(Characters(S(texts(3190).Token(i, "|"))), widths[i]) << i;
+        EXPECT_TRUE(texts(3195).Token(5, "|").StrLen > 0 && texts(3195).Token(6, "|").IsNull());
+        EXPECT_TRUE(texts(3196).Token(4, "|").StrLen > 0 && texts(3196).Token(5, "|").IsNull());
+        EXPECT_GT(texts(3197).StrLen, 0);
+
+        // Every rule message names its products and ends in the question.
+        ORDERDATA data;
+        Fill(data.Distributor, {"Prod0=Editor", "Prod1=Manual", "Rule0=I1|X1|D1|S|T2000-01-01|U"});
+        Fill(data.Order, {"Amt0=1", "Amt1=0"});
+        ASKED asked;
+        EXPECT_EQ(data.CheckRules("2026-12-21", texts, asked.Ask()), 0);
+        ASSERT_EQ(asked.Questions.size(), 5u);
+        for (const std::string &q : asked.Questions) {
+            EXPECT_EQ(q.find('$'), std::string::npos) << q;
+            EXPECT_NE(q.find("Editor"), std::string::npos) << q;
+            EXPECT_EQ(q.substr(q.size() - table[3133].size()), table[3133]) << q;
+        }
+        EXPECT_NE(asked.Questions[0].find("Manual"), std::string::npos);
+    }
+}
 
 TEST(OrderDocument, EachPaymentMethod)
 {
