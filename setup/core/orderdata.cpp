@@ -122,6 +122,27 @@ BOOL PriceListExpiredOn(STRINGARRAY &order, const char *today)
     return StrICmp(expire->Buffer, today, 0) < 0 ? TRUE : FALSE;
 }
 
+STRING RewrapComment(const STRING &comment)
+{
+    STRING text(comment);
+    text.NotNull();
+    text.Replace("\r", "", 1);
+    STRING out;
+    out.Make(0, "");
+    for (int i = 0;; i++) {
+        STRING line = text.Line(i);
+        if (line.IsNull())
+            break;
+        while (line.StrLen > ORDER_COMMENT_WIDTH) {
+            out.Append(line.Buffer, ORDER_COMMENT_WIDTH).Append("\r\n", 2);
+            line.CutLeft(ORDER_COMMENT_WIDTH);
+        }
+        if (line.StrLen > 0)
+            out.Append(line).Append("\r\n", 2);
+    }
+    return out;
+}
+
 ORDERDATA::ORDERDATA() : PriceListExpired(FALSE), OrderDelivered(FALSE) {}
 
 BOOL ORDERDATA::LoadOrder(const char *file, const char *suffix, const char *today)

@@ -34,6 +34,11 @@ void SetOrderDefaults(STRINGARRAY &order);
 // NULL "Expire" never expires, an empty one always does. Reads without creating the key.
 BOOL PriceListExpiredOn(STRINGARRAY &order, const char *today);
 
+// The comment as the document takes it: CRs removed, lines longer than ORDER_COMMENT_WIDTH
+// cut into pieces of that width, empty lines dropped, every line ending in CR LF.
+#define ORDER_COMMENT_WIDTH 50
+STRING RewrapComment(const STRING &comment);
+
 // The order form's state for one run.
 class ORDERDATA {
 public:

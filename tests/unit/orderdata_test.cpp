@@ -254,6 +254,34 @@ TEST(OrderRules, NamesArePutInOnce)
     EXPECT_EQ(asked.Questions, Lines{"Pack $PRODDEPEND needs Base; Pack $PRODDEPEND alone will not run.\nChange?"});
 }
 
+TEST(OrderComment, RewrappedToLinesOfFifty)
+{
+    const std::string fifty(50, 'a');
+    const struct {
+        const char *what;
+        std::string comment, wrapped;
+    } cases[] = {
+        {"one line of 120", std::string(120, 'x'),
+         std::string(50, 'x') + "\r\n" + std::string(50, 'x') + "\r\n" + std::string(20, 'x') + "\r\n"},
+        {"exactly 50", fifty, fifty + "\r\n"},
+        {"exactly 100", fifty + fifty, fifty + "\r\n" + fifty + "\r\n"},
+        {"51", fifty + "b", fifty + "\r\nb\r\n"},
+        {"blank lines go", "one\r\n\r\n\r\ntwo\n\nthree\r\n", "one\r\ntwo\r\nthree\r\n"},
+        {"CRs without LF vanish", "a\rb", "ab\r\n"},
+        {"one character", "x", "x\r\n"},
+        {"empty", "", ""},
+        {"only line ends", "\r\n\n\r", ""},
+        {"blanks stay", "  ", "  \r\n"},
+        {"already wrapped", "x\r\n", "x\r\n"},
+    };
+    for (const auto &c : cases) {
+        STRING in;
+        in.Make(static_cast<int>(c.comment.size()), c.comment.data());
+        EXPECT_EQ(S(RewrapComment(in)), c.wrapped) << c.what;
+    }
+    EXPECT_EQ(S(RewrapComment(STRING())), "");
+}
+
 class OrderFiles : public TempDirTest {};
 
 TEST_F(OrderFiles, SelectDistributorByDisplayName)
