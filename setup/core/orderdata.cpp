@@ -40,13 +40,6 @@ const DEFAULT ORDERDEFAULTS[] = {
 // The card data never reach the disk.
 const char *const UNSAVED[] = {"UserPayCreditcard", "UserPayExp"};
 
-STRING LineKey(const char *name, int n)
-{
-    STRING key;
-    key.Format("%s%d", name, n);
-    return key;
-}
-
 const char *Text(const STRING *value)
 {
     return value && value->Buffer ? value->Buffer : "";
@@ -96,6 +89,13 @@ BOOL IsRuleDate(const STRING &date)
 }
 
 }  // namespace
+
+STRING OrderLineKey(const char *name, int n)
+{
+    STRING key;
+    key.Format("%s%d", name, n);
+    return key;
+}
 
 void SetOrderDefaults(STRINGARRAY &order)
 {
@@ -207,7 +207,7 @@ void ORDERDATA::SelectDistributor(const char *displayname, const char *suffix)
     SETUPCFG::ApplyLanguageVariants(this->Distributor, suffix);
     for (int n = 0; n < ORDER_LINES; n++) {
         for (const char *name : {"Rule", "ArtNo"}) {
-            STRING *value = this->Distributor.Get(LineKey(name, n).Buffer);
+            STRING *value = this->Distributor.Get(OrderLineKey(name, n).Buffer);
             if (value->IsNull())
                 *value = "*";
         }
@@ -218,7 +218,7 @@ void ORDERDATA::PrepareProductLines()
 {
     for (int n = 0; n < ORDER_LINES; n++) {
         for (const char *name : {"Prod", "Price"}) {
-            STRING *value = this->Distributor.Get(LineKey(name, n).Buffer);
+            STRING *value = this->Distributor.Get(OrderLineKey(name, n).Buffer);
             if (value->IsNull())
                 *value = "*";
         }
@@ -227,17 +227,17 @@ void ORDERDATA::PrepareProductLines()
 
 BOOL ORDERDATA::LineOffered(int n)
 {
-    return IsStar(*this->Distributor.Get(LineKey("Price", n).Buffer)) ? FALSE : TRUE;
+    return IsStar(*this->Distributor.Get(OrderLineKey("Price", n).Buffer)) ? FALSE : TRUE;
 }
 
 int ORDERDATA::Quantity(int n)
 {
-    return atoi(Text(this->Order.Get(LineKey("Amt", n).Buffer)));
+    return atoi(Text(this->Order.Get(OrderLineKey("Amt", n).Buffer)));
 }
 
 STRING ORDERDATA::UnitPriceText(int n)
 {
-    return this->Distributor.Get(LineKey("Price", n).Buffer)->Token(0, "|", TOKEN_NOTNULL);
+    return this->Distributor.Get(OrderLineKey("Price", n).Buffer)->Token(0, "|", TOKEN_NOTNULL);
 }
 
 void ORDERDATA::ComputeTotals()
@@ -248,7 +248,7 @@ void ORDERDATA::ComputeTotals()
         int quantity = Quantity(n);
         if (!LineOffered(n) || quantity == 0)
             continue;
-        STRING price = *this->Distributor.Get(LineKey("Price", n).Buffer);
+        STRING price = *this->Distributor.Get(OrderLineKey("Price", n).Buffer);
         subtotal += atof(price.Token(0, "|", TOKEN_NOTNULL).Buffer) * quantity;
         // The shipping charge of the order is the largest of its lines', not their sum.
         int charge = atoi(price.Token(1, "|", TOKEN_NOTNULL).Buffer);
@@ -266,8 +266,8 @@ int ORDERDATA::CheckRules(const char *today, const ORDERTEXTS &texts, const ORDE
     for (int n = 0; n < ORDER_LINES; n++) {
         if (Quantity(n) == 0)
             continue;
-        STRING rules = *this->Distributor.Get(LineKey("Rule", n).Buffer);
-        const char *product = Text(this->Distributor.Get(LineKey("Prod", n).Buffer));
+        STRING rules = *this->Distributor.Get(OrderLineKey("Rule", n).Buffer);
+        const char *product = Text(this->Distributor.Get(OrderLineKey("Prod", n).Buffer));
         for (int k = 0;; k++) {
             STRING clause = rules.Token(k, "|");
             if (clause.IsNull())
@@ -289,9 +289,9 @@ int ORDERDATA::CheckRules(const char *today, const ORDERTEXTS &texts, const ORDE
                         break;
                     any = TRUE;
                     int m = atoi(field.Buffer);
-                    depend = Peek(this->Distributor, LineKey("Prod", m).Buffer);
+                    depend = Peek(this->Distributor, OrderLineKey("Prod", m).Buffer);
                     source = product;
-                    if (atoi(Peek(this->Order, LineKey("Amt", m).Buffer)) > 0) {
+                    if (atoi(Peek(this->Order, OrderLineKey("Amt", m).Buffer)) > 0) {
                         ordered = TRUE;
                         break;
                     }
@@ -303,9 +303,9 @@ int ORDERDATA::CheckRules(const char *today, const ORDERTEXTS &texts, const ORDE
             case 'I':
             case 'X': {
                 int m = atoi(clause.Buffer + 1);
-                depend = Peek(this->Distributor, LineKey("Prod", m).Buffer);
+                depend = Peek(this->Distributor, OrderLineKey("Prod", m).Buffer);
                 source = product;
-                int amount = atoi(Peek(this->Order, LineKey("Amt", m).Buffer));
+                int amount = atoi(Peek(this->Order, OrderLineKey("Amt", m).Buffer));
                 if (clause.Buffer[0] == 'I' ? amount == 0 : amount >= 1)
                     message = clause.Buffer[0] == 'I' ? TEXT_RULE_INCLUDES : TEXT_RULE_EXCLUDES;
                 break;

@@ -11,6 +11,9 @@
 // distributor and Amt n of the order.
 #define ORDER_LINES 6
 
+// The key of line n: the name followed by the number ("Prod0", "Amt5").
+STRING OrderLineKey(const char *name, int n);
+
 // Numbered texts of the language library: the program reads its resources, tests a table.
 typedef std::function<STRING(int number)> ORDERTEXTS;
 // A question with Yes and No (the wizard asks it over its frame); 1 for Yes.

@@ -20,13 +20,6 @@ STRING Field(const ORDERTEXTS &texts, int number, int field)
     return texts(number).Token(field, "|", TOKEN_NOTNULL);
 }
 
-STRING LineKey(const char *name, int n)
-{
-    STRING key;
-    key.Format("%s%d", name, n);
-    return key;
-}
-
 // Bare LFs become CR LF, so every line of the document ends the same way.
 STRING WithCrLf(const char *text)
 {
@@ -170,10 +163,10 @@ STRING OrderProductBlock(ORDERDATA &data, const ORDERTEXTS &texts, STRING *artic
         STRING count;
         count.Format("%dx", quantity);
         STRING line;
-        line.Format("%-4s%-30.29s %6.2lf\r\n", count.Buffer, data.DistributorValue(LineKey("Prod", n).Buffer),
+        line.Format("%-4s%-30.29s %6.2lf\r\n", count.Buffer, data.DistributorValue(OrderLineKey("Prod", n).Buffer),
                     atof(unit.Buffer) * quantity);
         block.Append("  ").Append(line);
-        const char *artno = data.DistributorValue(LineKey("ArtNo", n).Buffer);
+        const char *artno = data.DistributorValue(OrderLineKey("ArtNo", n).Buffer);
         if (StrICmp(artno, "*", 1) != 0)
             list.Append(artno).Append("x").Append(count).Append(unit).Append(", ");
     }

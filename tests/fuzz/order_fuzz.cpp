@@ -44,9 +44,7 @@ int Clauses(ORDERDATA &data)
 {
     int n = 0;
     for (int line = 0; line < ORDER_LINES; line++) {
-        STRING key;
-        key.Format("Rule%d", line);
-        STRING rules = *data.Distributor.Get(key.Buffer);
+        STRING rules = *data.Distributor.Get(OrderLineKey("Rule", line).Buffer);
         for (int k = 0; !rules.Token(k, "|").IsNull(); k++)
             n++;
     }
