@@ -3,8 +3,8 @@
 #include "corvid/frame/app.h"
 #include "corvid/ui/winhelp.h"
 #include "corvid/ui/winmisc.h"
-#include "service/controller.h"
 #include "service/resource.h"
+#include "service/servicecommands.h"
 #include "service/serviceconfig.h"
 #include "service/texts.h"
 

@@ -12,19 +12,6 @@ namespace {
 // The control handler and ServiceMain reach the object only through this pointer.
 NTSERVICE *CurrentService = nullptr;
 
-class SCMHANDLE {
-public:
-    SC_HANDLE h;
-    explicit SCMHANDLE(SC_HANDLE handle) : h(handle) {}
-    ~SCMHANDLE()
-    {
-        if (h)
-            CloseServiceHandle(h);
-    }
-    SCMHANDLE(const SCMHANDLE &) = delete;
-    SCMHANDLE &operator=(const SCMHANDLE &) = delete;
-};
-
 BOOL CopyText(char *buffer, const char *text)
 {
     size_t len = text ? strlen(text) : 0;

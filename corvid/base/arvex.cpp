@@ -189,27 +189,6 @@ int WriteLine(const char *fmt, va_list ap)
     return 1;
 }
 
-struct TONE {
-    int hz, ms, pause;
-};
-
-const TONE RisingTones[] = {{440, 200, 10}, {660, 100, 10}, {880, 100, 0}};
-const TONE RisingHardTones[] = {{440, 200, 10}, {660, 100, 10}, {880, 100, 100}, {880, 100, 0}};
-const TONE FallingTones[] = {{880, 100, 10}, {660, 100, 10}, {440, 100, 0}};
-
-struct HOTKEY {
-    int vkey;
-    const char *option;
-    const TONE *tones;
-    int count;
-};
-
-const HOTKEY Hotkeys[] = {
-    {0x74, "/LOGIT", RisingTones, 3},          // F5
-    {0x75, "/LOGITHARD", RisingHardTones, 4},  // F6
-    {0x77, "/LOGITCLOSE", FallingTones, 3},    // F8
-};
-
 }  // namespace
 
 int LogOption(const char *arg)
@@ -352,22 +331,4 @@ int AssertFailFormat(const char *condtext, const char *file, int line, int quiet
     va_end(ap);
     ARVEXPLAT::SetLastError(code);
     return AssertCondition(0, condtext, file, line, info.c_str(), quiet);
-}
-
-void LogHotkeyFilter(unsigned msg, uintptr_t wparam, intptr_t lparam)
-{
-    int vkey = ARVEXPLAT::ListViewHotkey(msg, wparam, lparam);
-    if (!vkey)
-        return;
-    for (const HOTKEY &k : Hotkeys) {
-        if (k.vkey != vkey)
-            continue;
-        LogOption(k.option);
-        for (int i = 0; i < k.count; i++) {
-            ARVEXPLAT::Tone(k.tones[i].hz, k.tones[i].ms);
-            if (k.tones[i].pause)
-                ARVEXPLAT::Pause(k.tones[i].pause);
-        }
-        return;
-    }
 }

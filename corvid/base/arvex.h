@@ -38,9 +38,6 @@ int AssertFailFormat(const char *condtext, const char *file, int line, int quiet
 #endif
     ;
 
-// Ctrl+Shift+F5/F6/F8 in a list view open or close the log at run time.
-void LogHotkeyFilter(unsigned msg, uintptr_t wparam, intptr_t lparam);
-
 // The report's caption (the application title) and its language (7 German, else English).
 void SetAssertCaption(const char *caption);
 void SetAssertLanguage(int language);

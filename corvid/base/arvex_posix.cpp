@@ -129,18 +129,4 @@ void DebugBreakRequest()
 {
 }
 
-void Tone(int, int)
-{
-}
-
-void Pause(int ms)
-{
-    usleep(ms * 1000);
-}
-
-int ListViewHotkey(unsigned, uintptr_t, intptr_t)
-{
-    return 0;
-}
-
 }  // namespace ARVEXPLAT

@@ -1,6 +1,5 @@
 // The log's Windows side: files, debugger output, the line mutex, the report box.
 #include <windows.h>
-#include <commctrl.h>
 
 #include "corvid/base/arvexplatform.h"
 
@@ -116,28 +115,6 @@ void DebugBreakRequest()
     // Without a debugger the break would end the program; the caller goes on instead.
     if (IsDebuggerPresent())
         DebugBreak();
-}
-
-void Tone(int hz, int ms)
-{
-    Beep((DWORD)hz, (DWORD)ms);
-}
-
-void Pause(int ms)
-{
-    Sleep((DWORD)ms);
-}
-
-int ListViewHotkey(unsigned msg, uintptr_t, intptr_t lparam)
-{
-    if (msg != WM_NOTIFY || !lparam)
-        return 0;
-    const NMHDR *hdr = (const NMHDR *)lparam;
-    if (hdr->code != (UINT)LVN_KEYDOWN)
-        return 0;
-    if (GetKeyState(VK_CONTROL) >= 0 || GetKeyState(VK_SHIFT) >= 0)
-        return 0;
-    return ((const NMLVKEYDOWN *)lparam)->wVKey;
 }
 
 }  // namespace ARVEXPLAT

@@ -37,11 +37,4 @@ int AskContinue(const char *text, const char *caption);
 // Breaks into an attached debugger; without one it does nothing.
 void DebugBreakRequest();
 
-void Tone(int hz, int ms);
-void Pause(int ms);
-
-// The virtual key of a list-view key-down notification sent while Ctrl and Shift are
-// held down; 0 for every other message.
-int ListViewHotkey(unsigned msg, uintptr_t wparam, intptr_t lparam);
-
 }  // namespace ARVEXPLAT
