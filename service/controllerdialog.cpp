@@ -126,7 +126,7 @@ void RunControllerDialog()
 
     ControllerDialog dialog(notice);
     dialog.Create(IDD_CONTROLLER, nullptr, nullptr);
-    if (App.Language == 7)
+    if (App.Language == LANGUAGE_GERMAN)
         for (const CAPTION &c : GermanCaptions)
             SetDlgItemTextA(dialog.hWnd, c.Id, ServiceText(c.Text));
 

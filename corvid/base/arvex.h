@@ -38,7 +38,7 @@ int AssertFailFormat(const char *condtext, const char *file, int line, int quiet
 #endif
     ;
 
-// The report's caption (the application title) and its language (7 German, else English).
+// The report's caption (the application title) and its language (LANGUAGE_GERMAN, else English).
 void SetAssertCaption(const char *caption);
 void SetAssertLanguage(int language);
 

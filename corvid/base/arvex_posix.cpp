@@ -106,20 +106,6 @@ void SetLastError(int code)
     errno = code;
 }
 
-std::string SystemErrorText(int code)
-{
-    return strerror(code);
-}
-
-std::string ModulePath()
-{
-    char buf[PATH_MAX];
-    ssize_t n = readlink("/proc/self/exe", buf, sizeof(buf) - 1);
-    if (n < 0)
-        return std::string();
-    return std::string(buf, n);
-}
-
 int AskContinue(const char *, const char *)
 {
     return 1;

@@ -86,24 +86,6 @@ void SetLastError(int code)
     ::SetLastError((DWORD)code);
 }
 
-std::string SystemErrorText(int code)
-{
-    char buf[512];
-    DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, (DWORD)code, 0,
-                             buf, sizeof(buf), nullptr);
-    std::string text(buf, n);
-    while (!text.empty() && (text.back() == '\r' || text.back() == '\n'))
-        text.pop_back();
-    return text;
-}
-
-std::string ModulePath()
-{
-    char buf[MAX_PATH + 1];
-    DWORD n = GetModuleFileNameA(nullptr, buf, MAX_PATH);
-    return std::string(buf, n);
-}
-
 int AskContinue(const char *text, const char *caption)
 {
     // A box that cannot be shown (no desktop) lets the program go on.
