@@ -164,6 +164,12 @@ bb_drive() {
     bb_try "$@" 2>/dev/null || bb_fail "guidriver $* failed: $(tr -d '\r' <"$BB_TMP/drive.err")"
 }
 
+# bb_msgbox ANSWER [OPTIONS...]: answers a message box of the last started program (found
+# by its Windows process id, so no other program's box is ever taken) and prints its text.
+bb_msgbox() {
+    bb_drive msgbox --pid "$BB_WINPID" --answer "${1:?bb_msgbox needs an answer}" "${@:2}"
+}
+
 # bb_screenshot NAME: the last started program's display, as BB_ARTEFACTS/NAME.png, once
 # pending paints are done.
 bb_screenshot() {
