@@ -245,6 +245,11 @@ int LogQuietAssertions()
     return QuietAsserts;
 }
 
+void SetQuietAssertions(int quiet)
+{
+    QuietAsserts = quiet ? 1 : 0;
+}
+
 int LogPrintf(const char *fmt, ...)
 {
     va_list ap;

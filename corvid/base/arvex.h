@@ -20,6 +20,8 @@ int LogLevelPasses(int msgno, int mask);
 
 // 1 while "/NOASSERT" has turned the report boxes off.
 int LogQuietAssertions();
+// Turns the report boxes off (1) or on (0), whatever "/NOASSERT" did before.
+void SetQuietAssertions(int quiet);
 
 // As LogPrintf, but only when msgno passes the level mask.
 int LogPrintfLevel(int msgno, const char *fmt, ...)
