@@ -8,6 +8,20 @@
 #include "service/serviceconfig.h"
 #include "service/supervision.h"
 
+// Owns one handle of the service control manager (the manager or a service in it).
+class SCMHANDLE {
+public:
+    SC_HANDLE h;
+    explicit SCMHANDLE(SC_HANDLE handle) : h(handle) {}
+    ~SCMHANDLE()
+    {
+        if (h)
+            CloseServiceHandle(h);
+    }
+    SCMHANDLE(const SCMHANDLE &) = delete;
+    SCMHANDLE &operator=(const SCMHANDLE &) = delete;
+};
+
 class NTSERVICE {
 public:
     const char *Name;               // points into the configuration table, not copied

@@ -59,8 +59,7 @@ wait_state() {
 
 # A value of the service's registry key as "TYPE DATA".
 regvalue() {
-    quiet wine reg query "HKLM\\System\\CurrentControlSet\\Services\\$1" /v "$2" || return 1
-    tr -d '\r' <"$BB_TMP/out" | sed -n "s/^ *$2 \{2,\}\(REG_[A-Z_]*\) *\(.*\)\$/\1 \2/p"
+    bb_reg_value "HKLM\\System\\CurrentControlSet\\Services\\$1" "$2"
 }
 
 # A folder holding service.exe, the demo and a configuration for service NAME.
@@ -113,7 +112,7 @@ cleanup_services() {
         quiet wine "$BB_BIN/svctimer.exe" "$name" 1 15000 || true
         quiet wine sc delete "$name" || true
     done
-    for key in "${regkeys[@]}"; do quiet wine reg delete "HKCU\\Software\\Arvex\\$key" /f || true; done
+    for key in "${regkeys[@]}"; do bb_reg_delete "HKCU\\Software\\Arvex\\$key"; done
     # Only this script's demos: other service scripts may run beside it.
     local pid
     for pid in $(cat "$BB_TMP"/*/servicedemo.log "$BB_TMP"/*/*/servicedemo.log 2>/dev/null | tr -d '\r' | sed -n 's/^pid=//p'); do

@@ -170,7 +170,7 @@ mv "$site/servicedemo.off" "$site/servicedemo.exe"
 pass
 
 expect_rc 0 "/uninstall" "$site" /uninstall
-quiet wine reg query "HKLM\\System\\CurrentControlSet\\Services\\$name" && bb_fail "the service key is still there"
+bb_reg_has_key "HKLM\\System\\CurrentControlSet\\Services\\$name" && bb_fail "the service key is still there"
 bb_assert_eq 0 "$(state "$name")" "state after uninstall"
 expect_rc 3 "a second /uninstall" "$site" /uninstall
 expect_rc 5 "a start by hand after uninstall" "$site"
@@ -239,9 +239,9 @@ pass
 # Help opens the language's help file; the sample ships none, which Wine's viewer says.
 help_names() {
     bb_drive key "${dlg[@]}" --id 9 --vk SPACE >/dev/null
-    bb_drive msgbox --exe winhlp32.exe --answer no \
+    bb_drive msgbox --exe winhlp32.exe --parent-pid "$BB_WINPID" --answer no \
         --expect-text "Cannot find '$1'. Do you want to find this file yourself?" >/dev/null
-    bb_drive wait-gone --exe winhlp32.exe >/dev/null
+    bb_drive wait-gone --exe winhlp32.exe --parent-pid "$BB_WINPID" >/dev/null
     pass
 }
 help_names servicedemoenglish.hlp
@@ -314,8 +314,7 @@ result "Service wurde erfolgreich deinstalliert"
 status "Service nicht installiert"
 bb_drive key "${dlg[@]}" --vk ESCAPE >/dev/null
 bb_expect_exit 0
-quiet wine reg query "HKCU\\Software\\Arvex\\$guiname" /v DontShowAgainSrvCtrl
-dontshow=$(tr -d '\r' <"$BB_TMP/out" | sed -n 's/^ *DontShowAgainSrvCtrl \{2,\}\(REG_[A-Z_]*\) *\(.*\)$/\1 \2/p')
+dontshow=$(bb_reg_value "HKCU\\Software\\Arvex\\$guiname" DontShowAgainSrvCtrl || true)
 # A 32-bit 1, whichever type the notice writes it with.
 case "$dontshow" in
 "REG_DWORD 0x1" | "REG_BINARY 01000000") ;;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "corvid/base/paths.h"
 #include "corvid/frame/app.h"
 #include "corvid/base/arvex.h"
 #include "frame_testutil.h"
@@ -64,7 +65,7 @@ TEST(DirectoryPart, TextBeforeTheLastSeparator)
         {"C:\\setup.exe", "C:\\"},             {"\\setup.exe", "\\"},             {"/setup", "/"},
     };
     for (const auto &c : cases)
-        EXPECT_STREQ(APPFRAME::DirectoryPart(c.path).Buffer, c.dir) << c.path;
+        EXPECT_STREQ(PATHS::DirectoryPart(c.path, TRUE).Buffer, c.dir) << c.path;
 }
 
 class FrameDirTest : public TempDirTest {};
@@ -252,6 +253,17 @@ TEST_F(FrameLogTest, ArgumentTableFromCommandLineAndIniFiles)
     EXPECT_NE(text.find("] Program Argument 0= " + program + "\r\n"), std::string::npos);
     EXPECT_NE(text.find("] Program Argument 2= /Z\r\n"), std::string::npos);
     EXPECT_NE(text.find("] Program Argument 9= /FROMPROG\r\n"), std::string::npos);
+}
+
+TEST_F(FrameLogTest, ANulEndsOnlyItsOwnIniLine)
+{
+    fs::path progdir = Dir / "n";
+    fs::create_directories(progdir);
+    std::string program = (progdir / "n.exe").string();
+    WriteFile(progdir / "commandline.ini", std::string("/A\0hidden\n/B\r\n", 14));
+    APP app;
+    app.BuildArguments("n.exe", program.c_str());
+    EXPECT_EQ(ArgsOf(app), (Texts{program, "/A", "/B"}));
 }
 
 TEST_F(FrameLogTest, CommandLineLoggingOptionsActBeforeTheIniIsTried)

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "corvid/base/arvex.h"
+#include "corvid/os/osys.h"
 
 namespace {
 
@@ -15,16 +16,6 @@ void RecordReport(const char *condtext, const char *file, int line, const char *
 {
     if (ActiveRecorder)
         ActiveRecorder->Reports.push_back({condtext ? condtext : "", info ? info : ""});
-}
-
-void QuietReports()
-{
-    static bool done = false;
-    if (!done) {
-        // Reports go to the log and assert.log only, never to a box that waits for a user.
-        LogOption("/NOASSERT");
-        done = true;
-    }
 }
 
 std::string TempBase()
@@ -63,7 +54,6 @@ void CollectTree(const std::string &root, const std::string &rel, std::vector<st
 
 ReportRecorder::ReportRecorder()
 {
-    QuietReports();
     ActiveRecorder = this;
     SetAssertHook(RecordReport);
 }
@@ -227,4 +217,19 @@ int RunProgram(const std::string &exe, const std::string &args, std::string *out
         *out = ReadWholeFile(outfile);
     DeleteFileA(outfile.c_str());
     return code;
+}
+
+DWORD WINAPI WaitForGo(void *arg)
+{
+    THREADDATA *d = (THREADDATA *)arg;
+    if (d->Go)
+        d->Go->Wait(-1);
+    InterlockedIncrement(&d->Ran);
+    return d->Result;
+}
+
+bool HandleIsOpen(HANDLE h)
+{
+    DWORD flags;
+    return GetHandleInformation(h, &flags) != 0;
 }
