@@ -362,9 +362,9 @@ DWORD WINAPI APPSERVICE::LateStopWatch(void *arg)
                 PostMessageA(window, WM_CLOSE, 0, 0);
             closed = TRUE;
         }
-        if (waited >= (DWORD)timeout * 2000) {
-            HANDLE process = self->hProgram;
-            BOOL ok = process && TerminateProcess(process, 1);
+        HANDLE process = self->hProgram;
+        if (process && waited >= (DWORD)timeout * 2000) {
+            BOOL ok = TerminateProcess(process, 1);
             LogPrintf("APPSERVICE::StopTimeout %d s: ending %s rc=%d\n", timeout, self->AppExe, ok ? 1 : 0);
             ended = TRUE;
         }
