@@ -17,7 +17,7 @@ key=ArvexHooksTest
 setup_cfg "$run" IniKey $key
 setup_cfg "$run" NoFinalPopup 1
 setup_uninstall_key $key
-trap 'setup_uninstall_key $key; wine reg delete "HKCU\\Software\\Arvex\\KIV4" /f >/dev/null 2>&1 || true; bb_cleanup' EXIT
+trap 'rc=$?; setup_uninstall_key $key; wine reg delete "HKCU\\Software\\Arvex\\KIV4" /f >/dev/null 2>&1 || true; (exit $rc); bb_cleanup' EXIT
 dest='C:\Program Files\Arvex\Sample Editor'
 F='#32770#0'
 
