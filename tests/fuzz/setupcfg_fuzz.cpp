@@ -1,0 +1,65 @@
+// Arbitrary bytes as setup.cfg: language variants leave no dotted key and keep every
+// plain one; versions order consistently; licence line ends come out as CR LF only.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "corvid/base/arvex.h"
+#include "corvid/base/stringarray.h"
+#include "setup/core/setupcfg.h"
+
+namespace {
+
+void Quiet(const char *, const char *, int, const char *) {}
+
+void Check(bool ok, const char *what)
+{
+    if (!ok) {
+        fprintf(stderr, "setupcfg_fuzz: %s\n", what);
+        abort();
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    SetAssertHook(Quiet);
+    STRING text;
+    text.Make((int)size, data);
+    STRINGARRAY table(text);
+    int plain = 0;
+    for (int i = 0; i < table.Keys.Count(); i++)
+        if (table.Keys.Get(i)->Pos(".") < 0)
+            plain++;
+    const char *suffixes[] = {".ger", ".eng", ".fra", ".hun", "."};
+    SETUPCFG::ApplyLanguageVariants(table, suffixes[size % 5]);
+    for (int i = 0; i < table.Keys.Count(); i++)
+        Check(table.Keys.Get(i)->Pos(".") < 0, "a dotted key survived");
+    Check(table.Keys.Count() >= plain, "a plain key was lost");
+
+    // Every pair of values orders the same both ways, and each equals itself.
+    int n = table.Values.Count() < 8 ? table.Values.Count() : 8;
+    for (int i = 0; i < n; i++) {
+        STRING a = *table.Values.Get(i);
+        a.NotNull();
+        Check(SETUPCFG::CompareVersions(a.Buffer, a.Buffer) == 0, "a version differs from itself");
+        for (int j = 0; j < n; j++) {
+            STRING b = *table.Values.Get(j);
+            b.NotNull();
+            Check(SETUPCFG::CompareVersions(a.Buffer, b.Buffer) == -SETUPCFG::CompareVersions(b.Buffer, a.Buffer),
+                  "version order not antisymmetric");
+        }
+    }
+
+    STRING lines = SETUPCFG::NormaliseLineEnds(text);
+    for (int i = 0; i < lines.StrLen; i++)
+        if (lines.Buffer[i] == '\n')
+            Check(i > 0 && lines.Buffer[i - 1] == '\r', "a line feed without carriage return");
+    SETUPCFG::FirstLine(text);
+    SETUPCFG::StripTrailingBackslash(text);
+    SETUPCFG::ReplacePlaceholder(text, "$PROGRAM", "Demo $PROGRAM");
+    SetAssertHook(nullptr);
+    return 0;
+}
