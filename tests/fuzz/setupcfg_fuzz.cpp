@@ -1,5 +1,5 @@
-// Arbitrary bytes as setup.cfg: language variants leave no dotted key and keep every
-// plain one; versions order consistently; licence line ends come out as CR LF only.
+// Arbitrary bytes as setup.cfg: language variants keep every plain key and drop the
+// dotted ones; versions order consistently; licence line ends come out as CR LF only.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -29,15 +29,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     STRING text;
     text.Make((int)size, data);
     STRINGARRAY table(text);
-    int plain = 0;
-    for (int i = 0; i < table.Keys.Count(); i++)
-        if (table.Keys.Get(i)->Pos(".") < 0)
-            plain++;
+    DYNARRAY before(table.Keys);
     const char *suffixes[] = {".ger", ".eng", ".fra", ".hun", "."};
-    SETUPCFG::ApplyLanguageVariants(table, suffixes[size % 5]);
-    for (int i = 0; i < table.Keys.Count(); i++)
-        Check(table.Keys.Get(i)->Pos(".") < 0, "a dotted key survived");
-    Check(table.Keys.Count() >= plain, "a plain key was lost");
+    const char *suffix = suffixes[size % 5];
+    SETUPCFG::ApplyLanguageVariants(table, suffix);
+    // Plain keys stay; a dotted one stays only where a variant of it (one more suffix)
+    // gave it a value: the walk covers the keys as they were, not the ones it makes.
+    for (int i = 0; i < before.Count(); i++) {
+        STRING key = *before.Get(i);
+        if (key.IsNull() || key.StrLen == 0 || memchr(key.Buffer, 0, (size_t)key.StrLen))
+            continue;
+        if (key.Pos(".") < 0) {
+            Check(table.HasKey(key.Buffer), "a plain key was lost");
+            continue;
+        }
+        STRING variant(key);
+        variant.Append(suffix);
+        bool made = false;
+        for (int j = 0; j < before.Count() && !made; j++)
+            made = StrICmp(before.Get(j)->Buffer, variant.Buffer, 1) == 0;
+        Check(made || !table.HasKey(key.Buffer), "a dotted key survived");
+    }
 
     // Every pair of values orders the same both ways, and each equals itself.
     int n = table.Values.Count() < 8 ? table.Values.Count() : 8;
