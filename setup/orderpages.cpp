@@ -57,7 +57,7 @@ STRING ParentTitle(HWND window)
 HWND NoteControl(SETUPDIALOG *frame, WIZARDPAGE *page)
 {
     HWND note = frame->Control(202);
-    return note ? note : GetDlgItem(page->hWnd, 202);
+    return note ? note : GetDlgItem(page->hWnd, 279);
 }
 
 void OpenWebAddress(HWND owner, const char *address)

@@ -18,7 +18,7 @@ STRING WindowText(HWND window);
 // parent gives its own.
 STRING ParentTitle(HWND window);
 // The ordering note of the products, amounts and finish pages: frame control 202 where
-// the frame has one, else the page's own control 202.
+// the frame has one, else the page's own note 279 (202 is a quantity on the products page).
 HWND NoteControl(SETUPDIALOG *frame, WIZARDPAGE *page);
 // Opens a web address from the configuration through the shell; anything that is not an
 // http or https address is refused, so a setting can never start a program.
