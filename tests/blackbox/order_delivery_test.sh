@@ -148,7 +148,7 @@ for m in 0 1 2 3 4 5; do
         save_order "$target"
     fi
     if [ $m -le 2 ]; then
-        n=$(ls "$mails"/*.eml 2>/dev/null | wc -l)
+        n=$(find "$mails" -name "*.eml" | wc -l)
         mail_order
         for i in $(seq 100); do [ -s "$mails/$((n + 1)).eml" ] && break; sleep 0.1; done
         decode "$mails/$((n + 1)).eml" "$out/mail-$m.txt"
