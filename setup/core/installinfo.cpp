@@ -66,30 +66,6 @@ std::vector<REGVALUE> UninstallValues(STRINGARRAY &cfg, const STRING &installpat
     return v;
 }
 
-int ProgressPercent(uint64_t done, uint64_t total)
-{
-    if (total == 0)
-        return 0;
-    if (done >= total)
-        return 100;
-    if (done <= UINT64_MAX / 100)
-        return (int)(done * 100 / total);
-    // done * 100 as a 128-bit number (hi, lo), divided by total bit by bit.
-    uint64_t lo = done * 100;
-    uint64_t hi = (uint64_t)(((done >> 32) * 100 + (((done & 0xFFFFFFFFu) * 100) >> 32)) >> 32);
-    uint64_t rem = 0, quotient = 0;
-    for (int bit = 127; bit >= 0; bit--) {
-        uint64_t top = rem >> 63;
-        rem = (rem << 1) | ((bit >= 64 ? hi >> (bit - 64) : lo >> bit) & 1);
-        quotient <<= 1;
-        if (top || rem >= total) {
-            rem -= total;
-            quotient |= 1;
-        }
-    }
-    return (int)quotient;
-}
-
 std::vector<STRING> ListFields(const STRING &list)
 {
     std::vector<STRING> fields;

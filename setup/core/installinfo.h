@@ -1,5 +1,4 @@
-// What an installation records: the values of the product's uninstall key, the copy
-// progress, and reading setup.cfg keys with their defaults. Windows-free.
+// What an installation records: the values of the product's uninstall key, and reading setup.cfg keys with their defaults. Windows-free.
 #pragma once
 
 #include <cstdint>
@@ -30,9 +29,6 @@ struct REGVALUE {
 // bytes: the size of what was installed.
 std::vector<REGVALUE> UninstallValues(STRINGARRAY &cfg, const STRING &installpath, const STRING &files,
                                       uint64_t bytes);
-
-// The bar's whole percentage of done out of total, 0 .. 100; 0 for an empty total.
-int ProgressPercent(uint64_t done, uint64_t total);
 
 // The fields of a "|" list, empty fields left out.
 std::vector<STRING> ListFields(const STRING &list);

@@ -178,27 +178,6 @@ TEST(InstallInfo, UninstallValues)
     EXPECT_EQ("EstimatedSize=#4294967295", Values(other, UINT64_C(1) << 50)[12]);
 }
 
-TEST(InstallInfo, ProgressPercent)
-{
-    struct {
-        uint64_t done, total;
-        int percent;
-    } cases[] = {
-        {0, 0, 0},
-        {5, 0, 0},
-        {0, 10, 0},
-        {1, 3, 33},
-        {2, 3, 66},
-        {3, 3, 100},
-        {4, 3, 100},
-        {UINT64_C(3) << 32, UINT64_C(4) << 32, 75},
-        {UINT64_MAX / 2, UINT64_MAX, 49},
-        {UINT64_MAX - 1, UINT64_MAX, 99},
-    };
-    for (const auto &c : cases)
-        EXPECT_EQ(c.percent, ProgressPercent(c.done, c.total)) << c.done << "/" << c.total;
-}
-
 TEST(InstallInfo, ListFields)
 {
     std::vector<STRING> f = ListFields("a||b|");
