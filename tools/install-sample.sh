@@ -9,8 +9,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 bb_init "$1"
 . "$here/../tests/blackbox/install_lib.sh"
 
-DEST='C:\Tidepool Notes'
-inst_prepare mainjob Tidepool "Tidepool Notes" ""
+DEST='C:\Program Files\Arvex\Sample Editor'
+inst_prepare mainjob ArvexSampleEditor "Sample Editor" ""
 DESTU=$(inst_unix "$DEST")
 rm -rf "$DESTU"
 
@@ -23,11 +23,12 @@ bb_drive settext --pid "$BB_WINPID" "${FRAME[@]}" --id 201 --text "$DEST" >/dev/
 inst_next
 inst_state 10781 "enabled=1"
 inst_next
+inst_click 241
 inst_state 241 "checked=1"
 inst_next
 inst_next
 inst_state 2 "enabled=1"
-inst_finish "Tidepool has been installed successfully." "$MENU" mainjob
+inst_finish "Sample Editor has been installed successfully." "$MENU" mainjob
 
 echo "files in $DEST:"
 (cd "$DESTU" && find . -type f | sed 's|^\./||' | sort | while IFS= read -r f; do

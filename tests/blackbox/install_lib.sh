@@ -4,7 +4,7 @@
 
 UNINSTALL_ROOT='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall'
 # The frame's caption is text 2900 with the product's name for "Arvex", in every language.
-FRAME=(--class "#32770" --title-has Tidepool)
+FRAME=(--class "#32770" --title-has "Sample Editor")
 
 # Wine's output goes through files: its background processes must not hold our pipes.
 inst_wine() {

@@ -10,15 +10,16 @@ set -euo pipefail
 bb_init "$1"
 . "$(dirname "$0")/install_lib.sh"
 
-DEST='C:\bbtest\Tidepool main'
-inst_prepare main TidepoolBB "Tidepool BB" " BB"
+DEST='C:\bbtest\Sample Editor main'
+inst_prepare main ArvexSampleBB "Sample Editor BB" " BB"
+inst_cfg DesktopIcon 2
 trap 'inst_forget; bb_cleanup' EXIT
 DESTU=$(inst_unix "$DEST")
 REGKEY="$UNINSTALL_ROOT\\$KEY"
 
 # --- A new installation, in English, into the current user's Start menu with the desktop link.
 inst_start /LANG:ENGL
-inst_page "Welcome to Tidepool 1.20"
+inst_page "Welcome to Sample Editor 2.5"
 inst_state 221 "checked=1 enabled=1"
 inst_state 222 "enabled=0"
 inst_state 223 "enabled=0"
@@ -51,9 +52,9 @@ bb_assert_eq "https://www.arvex.example/harbour/" "$(bb_drive text --pid "$BB_WI
 bb_screenshot english-6-advert
 inst_next
 inst_page "Setup complete"
-bb_assert_contains "$(bb_drive text --pid "$BB_WINPID" "${FRAME[@]}" --id 281 | tr -d '\r')" "Tidepool Notes is ready." "finish text"
+bb_assert_contains "$(bb_drive text --pid "$BB_WINPID" "${FRAME[@]}" --id 281 | tr -d '\r')" "Sample Editor is ready." "finish text"
 bb_screenshot english-7-finish
-inst_finish "Tidepool has been installed successfully." "$MENU" english
+inst_finish "Sample Editor has been installed successfully." "$MENU" english
 
 # Files: both archives, the copied programs, the file deleted after extraction.
 inst_check_tree "$SRC/setup.fil" "$DESTU" install.tmp
@@ -76,12 +77,12 @@ while IFS='=' read -r name value; do
     bb_assert_eq "$value" "$(inst_reg "$REGKEY" "$name")" "registry value $name"
 done <<VALUES
 DisplayName=$MENU
-DisplayVersion=1.20
-DisplayIcon=$DEST\\tidepool.exe
+DisplayVersion=2.5
+DisplayIcon=$DEST\\sample.exe
 Publisher=Arvex
 URLInfoAbout=https://www.arvex.example/
-AppName=Tidepool
-Version=1.20
+AppName=Sample Editor
+Version=2.5
 UninstallString="$DEST\\Setup.exe" -remove "$KEY"
 UninstallFiles=$entries
 UninstallPath=$DEST
@@ -91,24 +92,24 @@ EstimatedSize=$(printf '0x%x' $(((size + 1023) / 1024)))
 NoModify=0x1
 NoRepair=0x1
 UninstallStartmenu=$programs\\$MENU
-UninstallStartmenuFiles=Tidepool Notes BB|Read me BB|Tidepool on the web BB|Uninstall Tidepool
-UninstallDesktopFiles=Quick note BB|Tidepool Notes BB
+UninstallStartmenuFiles=Sample Editor BB|Read me BB|Sample Editor on the web BB|Uninstall Sample Editor
+UninstallDesktopFiles=Quick note BB|Sample Editor BB
 VALUES
 inst_reg "$REGKEY" UninstallEmail >/dev/null && bb_fail "UninstallEmail registered without a mail server"
 
 # The shortcuts, read back through the shell, match the lists.
 menu="$programs\\$MENU"
 menuu=$(inst_unix "$menu")
-bb_assert_eq "Read me BB|Tidepool Notes BB|Tidepool on the web BB|Uninstall Tidepool" "$(inst_names "$menuu")" "Start-menu folder"
+bb_assert_eq "Read me BB|Sample Editor BB|Sample Editor on the web BB|Uninstall Sample Editor" "$(inst_names "$menuu")" "Start-menu folder"
 bb_assert_eq "$(sorted "$(inst_reg "$REGKEY" UninstallStartmenuFiles)")" "$(inst_names "$menuu")" "Start-menu list"
-inst_link "$menu\\Tidepool Notes BB.lnk" "$DEST\\tidepool.exe" '/notes "My notes"' "$DEST" "$DEST\\tidepool.exe:0" "Tidepool Notes BB"
+inst_link "$menu\\Sample Editor BB.lnk" "$DEST\\sample.exe" '/notes "My notes"' "$DEST" "$DEST\\sample.exe:0" "Sample Editor BB"
 inst_link "$menu\\Read me BB.lnk" "$DEST\\readme.txt" "" "$DEST" ":0" "Read me BB"
-inst_link "$menu\\Uninstall Tidepool.lnk" "$DEST\\setup.exe" "-remove $KEY" "$DEST" "$DEST\\setup.exe:1" "Uninstall Tidepool"
-inst_url "$menu\\Tidepool on the web BB.url" "https://www.arvex.example/tidepool/"
-inst_link "$desktop\\Quick note BB.lnk" "$DEST\\tidepool.exe" "/quick" "$DEST" ":0" "Quick note BB"
-inst_link "$desktop\\Tidepool Notes BB.lnk" "$DEST\\tidepool.exe" '/notes "My notes"' "$DEST" ":0" "Tidepool Notes BB"
+inst_link "$menu\\Uninstall Sample Editor.lnk" "$DEST\\setup.exe" "-remove $KEY" "$DEST" "$DEST\\setup.exe:1" "Uninstall Sample Editor"
+inst_url "$menu\\Sample Editor on the web BB.url" "https://www.arvex.example/sample-editor/"
+inst_link "$desktop\\Quick note BB.lnk" "$DEST\\sample.exe" "/quick" "$DEST" ":0" "Quick note BB"
+inst_link "$desktop\\Sample Editor BB.lnk" "$DEST\\sample.exe" '/notes "My notes"' "$DEST" ":0" "Sample Editor BB"
 desktopu=$(inst_unix "$desktop")
-for name in "Quick note BB" "Tidepool Notes BB"; do
+for name in "Quick note BB" "Sample Editor BB"; do
     [ -f "$desktopu/$name.LNK" ] || bb_fail "desktop link $name missing"
 done
 
@@ -145,16 +146,16 @@ repair() {
     bb_screenshot "$name-7-finish"
     inst_finish "$5" "" "$name"
 }
-repair GER no german "Datei ersetzen" "Tidepool wurde erfolgreich installiert."
+repair GER no german "Datei ersetzen" "Sample Editor wurde erfolgreich installiert."
 bb_assert_eq "edited settings" "$(cat "$DESTU/config/settings.ini")" "protected file after the repair"
 bb_assert_eq "my own notes" "$(cat "$DESTU/data/notes.txt")" "ask-overwrite file answered No"
 [ -f "$DESTU/readme.txt" ] || bb_fail "the repair did not bring readme.txt back"
 inst_check_tree "$SRC/custom.fil" "$DESTU"
 unzip -p "$SRC/setup.fil" docs/guide.txt | cmp -s - "$DESTU/docs/guide.txt" || bb_fail "the repair did not mend guide.txt"
 # Without Start-menu entries the lists of the first installation stay.
-bb_assert_eq "Quick note BB|Tidepool Notes BB" "$(inst_reg "$REGKEY" UninstallDesktopFiles)" "desktop list after the repair"
+bb_assert_eq "Quick note BB|Sample Editor BB" "$(inst_reg "$REGKEY" UninstallDesktopFiles)" "desktop list after the repair"
 
-repair FRENCH yes french "Remplacer le fichier" "Tidepool a été installé avec succès."
+repair FRENCH yes french "Remplacer le fichier" "Sample Editor a été installé avec succès."
 bb_assert_eq "edited settings" "$(cat "$DESTU/config/settings.ini")" "protected file after the second repair"
 unzip -p "$SRC/setup.fil" data/notes.txt | cmp -s - "$DESTU/data/notes.txt" || bb_fail "ask-overwrite file answered Yes was not replaced"
 

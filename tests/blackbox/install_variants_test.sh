@@ -9,8 +9,9 @@ set -euo pipefail
 bb_init "$1"
 . "$(dirname "$0")/install_lib.sh"
 
-DEST='C:\bbtest\Tidepool variants'
-inst_prepare variants TidepoolVariants "Tidepool Variants" " V"
+DEST='C:\bbtest\Sample Editor variants'
+inst_prepare variants ArvexSampleVariants "Sample Editor Variants" " V"
+inst_cfg DesktopIcon 2
 trap 'inst_forget; bb_cleanup' EXIT
 DESTU=$(inst_unix "$DEST")
 REGKEY="$UNINSTALL_ROOT\\$KEY"
@@ -50,14 +51,14 @@ bb_screenshot hungarian-6-advert
 inst_next
 inst_state 2 "enabled=1"
 bb_screenshot hungarian-7-finish
-inst_finish "$(printf 'A(z) Tidepool telepítése sikeresen befejeződött.')" "$MENU" hungarian
+inst_finish "$(printf 'A(z) Sample Editor telepítése sikeresen befejeződött.')" "$MENU" hungarian
 common="$(inst_common_folder 'Common Programs')\\$MENU"
 bb_assert_eq "$common" "$(inst_reg "$REGKEY" UninstallStartmenu)" "all users' folder"
-bb_assert_eq "Read me V|Tidepool Notes V|Tidepool eltávolítása|Tidepool on the web V" "$(inst_names "$(inst_unix "$common")")" "all users' folder"
-inst_link "$common\\Tidepool Notes V.lnk" "$DEST\\tidepool.exe" '/notes "My notes"' "$DEST" "$DEST\\tidepool.exe:0" "Tidepool Notes V"
+bb_assert_eq "Read me V|Sample Editor V|Sample Editor eltávolítása|Sample Editor on the web V" "$(inst_names "$(inst_unix "$common")")" "all users' folder"
+inst_link "$common\\Sample Editor V.lnk" "$DEST\\sample.exe" '/notes "My notes"' "$DEST" "$DEST\\sample.exe:0" "Sample Editor V"
 # The "#" entry goes to the desktop whatever the box says; the offered one does not.
 bb_assert_eq "Quick note V" "$(inst_reg "$REGKEY" UninstallDesktopFiles)" "desktop list"
-[ ! -e "$(inst_unix "$(inst_folder Desktop)")/Tidepool Notes V.LNK" ] || bb_fail "unchecked desktop link was made"
+[ ! -e "$(inst_unix "$(inst_folder Desktop)")/Sample Editor V.LNK" ] || bb_fail "unchecked desktop link was made"
 [ ! -e "$(inst_unix "$(inst_folder Programs)")/$MENU" ] || bb_fail "the current user's folder was made as well"
 
 # --- No Start menu, the desktop link, and a copy page that moves on by itself.
@@ -72,10 +73,10 @@ inst_next
 inst_page "More from the maker"
 inst_next
 inst_page "Setup complete"
-inst_finish "Tidepool has been installed successfully." "" nomenu
+inst_finish "Sample Editor has been installed successfully." "" nomenu
 desktop=$(inst_folder Desktop)
-inst_link "$desktop\\Tidepool Notes V.lnk" "$DEST\\tidepool.exe" '/notes "My notes"' "$DEST" ":0" "Tidepool Notes V"
-bb_assert_eq "Tidepool Notes V" "$(inst_reg "$REGKEY" UninstallDesktopFiles)" "desktop list without a Start menu"
+inst_link "$desktop\\Sample Editor V.lnk" "$DEST\\sample.exe" '/notes "My notes"' "$DEST" ":0" "Sample Editor V"
+bb_assert_eq "Sample Editor V" "$(inst_reg "$REGKEY" UninstallDesktopFiles)" "desktop list without a Start menu"
 inst_reg "$REGKEY" UninstallStartmenu >/dev/null && bb_fail "UninstallStartmenu written without Start-menu entries"
 inst_reg "$REGKEY" UninstallStartmenuFiles >/dev/null && bb_fail "UninstallStartmenuFiles written without Start-menu entries"
 [ ! -e "$(inst_unix "$(inst_folder Programs)")/$MENU" ] || bb_fail "a Start-menu folder was made"

@@ -3,6 +3,6 @@
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR args, int)
 {
-    MessageBoxA(nullptr, args && *args ? args : "(no arguments)", "Tidepool Notes", MB_OK | MB_ICONINFORMATION);
+    MessageBoxA(nullptr, args && *args ? args : "(no arguments)", "Sample Editor", MB_OK | MB_ICONINFORMATION);
     return 0;
 }
