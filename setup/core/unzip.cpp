@@ -4,6 +4,10 @@
 
 #include <algorithm>
 #include <cstring>
+#ifndef _WIN32
+#include <errno.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -185,11 +189,20 @@ bool ZIPARCHIVE::ReadAt(uint64_t offset, void *buffer, size_t size)
 #ifdef _WIN32
     if (_fseeki64(file, int64_t(offset), SEEK_SET) != 0)
         return false;
-#else
-    if (fseeko(file, off_t(offset), SEEK_SET) != 0)
-        return false;
-#endif
     return fread(buffer, 1, size, file) == size;
+#else
+    // One call instead of a seek and a read.
+    char *p = static_cast<char *>(buffer);
+    while (size > 0) {
+        ssize_t n = pread(fileno(file), p, size, off_t(offset));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        p += n, size -= size_t(n), offset += uint64_t(n);
+    }
+    return true;
+#endif
 }
 
 bool ZIPARCHIVE::Open(const char *path, std::string &error)
@@ -301,6 +314,10 @@ bool ZIPARCHIVE::Parse(std::string &error)
         error = "The archive is damaged: its central directory lies outside the file.";
         return false;
     }
+    if (cdsize >= SIZE_MAX / 2) {
+        error = "The archive's central directory is too large to be read.";
+        return false;
+    }
     if (count > cdsize / CENTRAL_SIZE) {
         error = "The archive is damaged: its central directory is too small for the entries it claims.";
         return false;
@@ -338,12 +355,19 @@ bool ZIPARCHIVE::Parse(std::string &error)
         EXTRAS x;
         ParseExtras(h + CENTRAL_SIZE + namelen, extralen, x);
 
-        if (e.Flags & 0x800)
+        // Without the UTF-8 flag or a Unicode path field, DOS-family archivers wrote code
+        // page 437; Unix archivers wrote the bytes of their locale, today UTF-8.
+        unsigned host = Get16(h + 4) >> 8;
+        bool doshost = host == 0 || host == 6 || host == 11 || host == 14;
+        if (e.Flags & 0x800) {
             e.Name.assign(rawname, namelen);
-        else if (x.hasunicode && x.unicodecrc == uint32_t(crc32(0, h + CENTRAL_SIZE, unsigned(namelen))))
+        } else if (x.hasunicode && x.unicodecrc == uint32_t(crc32(0, h + CENTRAL_SIZE, unsigned(namelen)))) {
             e.Name = x.unicodename;
-        else
-            e.Name = ZipCp437ToUtf8(rawname, namelen);
+        } else {
+            e.Name.assign(rawname, namelen);
+            if (doshost || !IsUtf8(e.Name))
+                e.Name = ZipCp437ToUtf8(rawname, namelen);
+        }
         if (!IsUtf8(e.Name)) {
             error = "The archive is damaged: the name of entry " + std::to_string(n + 1) + " is not valid UTF-8.";
             return false;
@@ -372,9 +396,8 @@ bool ZIPARCHIVE::Parse(std::string &error)
             e.HasUtcTime = true, e.UtcTime = x.ntfs;
         else if (x.hasut)
             e.HasUtcTime = true, e.UtcTime = x.ut;
-        unsigned host = Get16(h + 4) >> 8;
         e.IsDirectory = (namelen > 0 && (rawname[namelen - 1] == '/' || rawname[namelen - 1] == '\\')) ||
-                        ((host == 0 || host == 10 || host == 11 || host == 14) && (attributes & 0x10) && e.Size == 0);
+                        ((doshost || host == 10) && (attributes & 0x10) && e.Size == 0);
         if (e.HeaderOffset >= cdoffset || cdoffset - e.HeaderOffset < LOCAL_SIZE ||
             e.CompressedSize > cdoffset - e.HeaderOffset - LOCAL_SIZE) {
             error = "Entry " + Quoted(e.Name) + " is damaged: it claims more data than the archive holds.";

@@ -15,7 +15,7 @@
 #include <vector>
 
 struct ZIPENTRY {
-    std::string Name;          // UTF-8; code page 437 names are converted, "\" is kept
+    std::string Name;          // UTF-8 (code page 437 names converted); "\" is kept
     uint64_t Size = 0;         // uncompressed bytes
     uint64_t CompressedSize = 0;
     uint64_t HeaderOffset = 0; // local header
@@ -39,7 +39,7 @@ public:
 
 class ZIPARCHIVE {
 public:
-    static const size_t BUFFERSIZE = 256 * 1024;
+    static constexpr size_t BUFFERSIZE = 256 * 1024;
 
     ZIPARCHIVE();
     ~ZIPARCHIVE();

@@ -1,6 +1,7 @@
 #include "setup/core/unzipper.h"
 
 #include <cstring>
+#include <new>
 
 #include "corvid/base/arvex.h"
 #include "setup/core/unzipperplatform.h"
@@ -131,7 +132,11 @@ std::vector<UNZIPPER::FIELD> UNZIPPER::SplitList(const char *list)
             continue;
         size_t semi = field.find(';');
         FIELD f;
-        f.name = field.substr(0, semi);
+        // Compared as paths, so "./a.txt" and "a//b" name what they name.
+        std::string reason, name = field.substr(0, semi);
+        f.path = UnzipSafePath(name, reason);
+        if (f.path.empty())
+            f.path = name;
         if (semi != std::string::npos)
             f.description = field.substr(semi + 1);
         fields.push_back(f);
@@ -152,20 +157,27 @@ BOOL UNZIPPER::Open(const char *archivename, const char *protectedlist, const ch
     protectedfiles = SplitList(protectedlist);
     askfiles = SplitList(asklist);
     std::string error;
-    if (!archivename || !archive.Open(archivename, error)) {
-        if (!archivename)
-            error = "No archive was named.";
-        Fail(std::string(archivename ? archivename : "") + ": " + error);
-        AssertCondition(0, "error==FALSE", __FILE__, __LINE__, lasterror.c_str(), 0);
+    try {
+        if (!archivename || !archive.Open(archivename, error)) {
+            if (!archivename)
+                error = "No archive was named.";
+            Fail(std::string(archivename ? archivename : "") + ": " + error);
+            AssertCondition(0, "error==FALSE", __FILE__, __LINE__, lasterror.c_str(), 0);
+            return FALSE;
+        }
+        const std::vector<ZIPENTRY> &entries = archive.Entries();
+        names.reserve(entries.size());
+        for (size_t i = 0; i < entries.size(); i++) {
+            names.push_back(Slashes(entries[i].Name));
+            index.emplace(names.back(), i);
+            // A claimed sum past 64 bits can only come from a forged directory.
+            total = entries[i].Size > UINT64_MAX - total ? UINT64_MAX : total + entries[i].Size;
+        }
+    } catch (const std::bad_alloc &) {
+        Close();
+        Fail(std::string(archivename) + ": there is not enough memory to list the archive.");
+        AssertCondition(0, "adr", __FILE__, __LINE__, lasterror.c_str(), 0);
         return FALSE;
-    }
-    const std::vector<ZIPENTRY> &entries = archive.Entries();
-    names.reserve(entries.size());
-    for (size_t i = 0; i < entries.size(); i++) {
-        names.push_back(Slashes(entries[i].Name));
-        index.emplace(names.back(), i);
-        // A claimed sum past 64 bits can only come from a forged directory.
-        total = entries[i].Size > UINT64_MAX - total ? UINT64_MAX : total + entries[i].Size;
     }
     LogPrintf("UNZIPPER::Open %s: %u entries, %llu bytes\n", archivename, unsigned(names.size()),
               static_cast<unsigned long long>(total));
@@ -189,8 +201,21 @@ uint64_t UNZIPPER::Next(STRING &name)
     return archive.Entries()[position++].Size;
 }
 
+bool UNZIPPER::MakeFolders(const char *destination, const std::string &relative, std::string &error)
+{
+    // Folders known to exist are not asked for again: one stat per file adds up.
+    std::string key = std::string(destination) + '\0' + relative;
+    if (madefolders.count(key))
+        return true;
+    if (!UnzipMakeFolders(destination, relative, error))
+        return false;
+    madefolders.insert(key);
+    return true;
+}
+
 void UNZIPPER::Close()
 {
+    madefolders.clear();
     archive.Close();
     names.clear();
     index.clear();
@@ -201,6 +226,15 @@ void UNZIPPER::Close()
 }
 
 int UNZIPPER::Extract(const char *entry, const char *destination, int *flag)
+{
+    try {
+        return ExtractEntry(entry, destination, flag);
+    } catch (const std::bad_alloc &) {
+        return Fail("There is not enough memory to extract \"" + std::string(entry ? entry : "") + "\".");
+    }
+}
+
+int UNZIPPER::ExtractEntry(const char *entry, const char *destination, int *flag)
 {
     if (flag)
         *flag = 0;
@@ -216,18 +250,18 @@ int UNZIPPER::Extract(const char *entry, const char *destination, int *flag)
     std::string error;
     if (!destination || !*destination)
         return Fail("No destination folder was given for entry \"" + name + "\".");
-    if (!UnzipMakeFolders(destination, "", error))
+    if (!MakeFolders(destination, "", error))
         return Fail(error);
 
     for (const FIELD &f : protectedfiles) {
-        if (UnzipSameName(f.name, name) && UnzipExists(destination, relative)) {
+        if (UnzipSameName(f.path, relative) && UnzipExists(destination, relative)) {
             LogPrintf("UNZIPPER::Extract %s is protected and exists\n", name.c_str());
             lasterror.clear();
             return 1;
         }
     }
     for (const FIELD &f : askfiles) {
-        if (UnzipSameName(f.name, name) && UnzipExists(destination, relative)) {
+        if (UnzipSameName(f.path, relative) && UnzipExists(destination, relative)) {
             const std::string &subject = f.description.empty() ? name : f.description;
             if (!ask(askcontext, subject.c_str())) {
                 lasterror.clear();
@@ -240,17 +274,23 @@ int UNZIPPER::Extract(const char *entry, const char *destination, int *flag)
         *flag = 1;
 
     if (e.IsDirectory) {
-        if (!UnzipMakeFolders(destination, relative, error))
+        if (!MakeFolders(destination, relative, error))
             return Fail(error);
         lasterror.clear();
         return 1;
     }
     size_t slash = relative.rfind('/');
-    if (slash != std::string::npos && !UnzipMakeFolders(destination, relative.substr(0, slash), error))
+    std::string folder = slash == std::string::npos ? std::string() : relative.substr(0, slash);
+    if (!MakeFolders(destination, folder, error))
         return Fail(error);
     UNZIPOUTFILE out;
-    if (!out.Create(destination, relative, error) || !archive.Extract(found->second, out, error) ||
-        !out.Commit(e, error))
+    if (!out.Create(destination, relative, error)) {
+        // A folder made earlier may have gone since.
+        madefolders.clear();
+        if (!MakeFolders(destination, folder, error) || !out.Create(destination, relative, error))
+            return Fail(error);
+    }
+    if (!archive.Extract(found->second, out, error) || !out.Commit(e, error))
         return Fail(error);
     lasterror.clear();
     return 1;

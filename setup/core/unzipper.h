@@ -33,6 +33,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "corvid/base/strings.h"
@@ -51,7 +52,8 @@ public:
 
     // Stores the two "|" lists ("ProtectedFiles", "AskOverwrite"; null counts as empty;
     // each field a name, optionally ";" and a description) and lists the archive. A
-    // failure fails the condition "error==FALSE" (with the reason) and lists nothing.
+    // failure fails the condition "error==FALSE" (with the reason; "adr" when memory
+    // ran out) and lists nothing.
     BOOL Open(const char *archive, const char *protectedlist, const char *asklist);
     // The first entry's name into name, its uncompressed size as the result; position 1.
     uint64_t First(STRING &name);
@@ -79,14 +81,17 @@ public:
 
 private:
     struct FIELD {
-        std::string name, description;
+        std::string path, description;  // path as UnzipSafePath gives it
     };
     static std::vector<FIELD> SplitList(const char *list);
     int Fail(const std::string &message);
+    int ExtractEntry(const char *entry, const char *destination, int *flag);
+    bool MakeFolders(const char *destination, const std::string &relative, std::string &error);
 
     ZIPARCHIVE archive;
     std::vector<std::string> names;
     std::unordered_map<std::string, size_t> index;
+    std::unordered_set<std::string> madefolders;
     std::vector<FIELD> protectedfiles, askfiles;
     uint64_t total = 0;
     size_t position = 0;

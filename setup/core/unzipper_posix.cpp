@@ -55,6 +55,9 @@ bool UnzipExists(const char *destination, const std::string &relative)
 bool UnzipMakeFolders(const char *destination, const std::string &relative, std::string &error)
 {
     std::string path = Join(destination, relative);
+    // Mostly only the last level is missing.
+    if (mkdir(path.c_str(), 0777) == 0)
+        return true;
     for (size_t i = 1; i <= path.size(); i++) {
         if (i < path.size() && path[i] != '/')
             continue;
@@ -99,8 +102,9 @@ bool UNZIPOUTFILE::Create(const char *destination, const std::string &relative, 
     size_t slash = impl->target.rfind('/');
     std::string folder = slash == std::string::npos ? std::string() : impl->target.substr(0, slash + 1);
     static unsigned counter;
+    static const pid_t pid = getpid();
     for (int attempt = 0; attempt < 100; attempt++) {
-        impl->temp = folder + "~unz" + std::to_string(getpid()) + "-" + std::to_string(++counter) + ".tmp";
+        impl->temp = folder + "~unz" + std::to_string(pid) + "-" + std::to_string(++counter) + ".tmp";
         impl->fd = open(impl->temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (impl->fd >= 0 || errno != EEXIST)
             break;

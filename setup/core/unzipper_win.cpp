@@ -112,6 +112,9 @@ bool UnzipExists(const char *destination, const std::string &relative)
 bool UnzipMakeFolders(const char *destination, const std::string &relative, std::string &error)
 {
     std::wstring path = LongPath(destination, relative);
+    // Mostly only the last level is missing.
+    if (CreateDirectoryW(path.c_str(), nullptr))
+        return true;
     for (size_t i = RootLength(path); i <= path.size(); i++) {
         if (i < path.size() && path[i] != L'\\')
             continue;
