@@ -16,7 +16,7 @@ setup_cfg "$run" IniKey $key
 setup_cfg "$run" NoFinalPopup 1
 old="$BB_TMP/old install"
 mkdir -p "$old"
-trap 'setup_uninstall_key $key; bb_cleanup' EXIT
+trap 'rc=$?; set +e; setup_uninstall_key $key; (exit $rc); bb_cleanup' EXIT
 
 # Ends the running setup through Cancel and No.
 give_up() {
