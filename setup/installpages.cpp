@@ -29,6 +29,7 @@ void PrintLicense(HWND owner)
     p.SetMargins(25, 25, 15, 20);
     p.SetFont("Courier New", 12, FALSE, FALSE);
     p.StartDocument("ORDER", FALSE);
+    p.NewPage();
     p.Print(LicenseText.Buffer, LicenseText.StrLen);
     p.EndDocument();
 }

@@ -135,6 +135,8 @@ grep -qF "Install: wizard result 1" "$run/logit.log" || bb_fail "wizard result 1
 setup_cfg "$run" InstallPath 'Arvex\\Sample Editor'
 
 # The folder picker fills the destination; Cancel answered Yes keeps the wizard going.
+# The run before registered an installation: this one is new again.
+setup_uninstall_key $key
 setup_run "$run" english
 setup_page 2001
 setup_click 10781
