@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "corvid/base/arvex.h"
 #include "corvid/frame/app.h"
 #include "corvid/ui/winmisc.h"
 #include "service/controllerdialog.h"
@@ -53,7 +54,7 @@ int QueryState()
     return ok ? (int)state : 0;
 }
 
-void ConfigError(const char *toolong)
+STRING ConfigErrorText(const char *toolong)
 {
     STRING text(ServiceText(toolong ? TXT_CONFIG_TOOLONG : TXT_CONFIG_WRONG));
     if (toolong) {
@@ -62,7 +63,22 @@ void ConfigError(const char *toolong)
         text.Replace("$KEY", toolong, 1);
         text.Replace("$MAX", max.Buffer, 1);
     }
-    ErrorBox(nullptr, ServiceText(TXT_CAPTION), text.Buffer);
+    return text;
+}
+
+void ConfigError(const char *toolong)
+{
+    ErrorBox(nullptr, ServiceText(TXT_CAPTION), ConfigErrorText(toolong).Buffer);
+}
+
+// Any option that makes this a command or the dialog rather than the service process.
+BOOL HasCommandOption()
+{
+    static const char *const Options[] = {"?", "HELP", "GUI", "CONFIG", "START", "STOP", "INSTALL", "UNINSTALL"};
+    for (const char *option : Options)
+        if (App.TestArg(option))
+            return TRUE;
+    return FALSE;
 }
 
 }  // namespace
@@ -86,6 +102,10 @@ int RunServiceCommand(const STRING &command)
 
     APPSERVICE service((HINSTANCE)App.hInstance, ConfigValue("AppName"), ConfigValue("AppWinClass"),
                        ConfigValue("AppExe"));
+    const char *wrong = nullptr;
+    service.Supervise(ReadSupervision(ServiceConfig, &wrong));
+    if (wrong)
+        LogPrintf("SERVICE: %s in service.cfg is not a number in its range; its default is used\n", wrong);
     if (Is(command, "INSTALL"))
         return service.Install(SERVICE_AUTO_START) ? SERVICE_OK : SERVICE_INSTALL_FAILED;
     if (Is(command, "UNINSTALL"))
@@ -103,6 +123,10 @@ int ControllerMain()
     const char *toolong = nullptr;
     STRING file = ServiceConfigFileName();
     if (LoadServiceConfig(ServiceConfig, file.Buffer, &toolong) != CONFIG_OK) {
+        // Started by the service control manager no one would see the box, and the
+        // service would hang in "start pending" behind it.
+        if (!HasCommandOption() && ReportStartFailureToManager(SERVICE_CONFIG_EXIT, ConfigErrorText(toolong).Buffer))
+            return SERVICE_CONFIG_EXIT;
         ConfigError(toolong);
         return SERVICE_CONFIG_EXIT;
     }

@@ -84,6 +84,8 @@ SETUPDIALOG::SETUPDIALOG(const char *caption, const char *cancelquestion, int su
     if (!hWnd)
         return;
     SetText(caption);
+    // The frame paints its header band itself: never over the header's icon or the page.
+    SetWindowLongA(hWnd, GWL_STYLE, GetWindowLongA(hWnd, GWL_STYLE) | WS_CLIPCHILDREN);
     MakeLines();
     ShowWindow(Control(901), SW_HIDE);
 }

@@ -154,5 +154,9 @@ setup_click 2
 bb_assert_contains "$(bb_drive msgbox --pid "$BB_WINPID" --answer yes | tr -d '\r')" "Do you want to continue the installation?" "cancel question"
 setup_page 2002
 bb_assert_eq 'C:\windows\system32' "$(setup_text 201)" "destination kept after Cancel, Yes"
+# The close box shows the same page again, with what the user entered.
+bb_drive close --pid "$BB_WINPID" --title "$SETUP_CAPTION" >/dev/null
+setup_page 2002
+bb_assert_eq 'C:\windows\system32' "$(setup_text 201)" "destination kept after the close box"
 give_up
 bb_assert_no_processes

@@ -140,3 +140,12 @@ TEST(Texts, FirstLineAndTrailingBackslash)
     EXPECT_EQ("C:\\A\\", Str(SETUPCFG::StripTrailingBackslash(STRING("C:\\A\\\\"))));
     EXPECT_EQ("C:\\A", Str(SETUPCFG::StripTrailingBackslash(STRING("C:\\A"))));
 }
+
+TEST(LicenseText, LineEndsPastANulByte)
+{
+    STRING in;
+    in.Make(5, "a\0b\nc");
+    STRING out = SETUPCFG::NormaliseLineEnds(in);
+    ASSERT_EQ(6, out.StrLen);
+    EXPECT_EQ(0, memcmp(out.Buffer, "a\0b\r\nc", 6));
+}
