@@ -1,6 +1,8 @@
 #include "setup/uninstall.h"
 
+#include <windows.h>
 #include <wincrypt.h>
+#include <commctrl.h>
 
 #include "corvid/base/arvex.h"
 #include "corvid/base/dynarray.h"
@@ -106,6 +108,8 @@ int FeedbackPage(SETUPDIALOG *frame, WIZARDPAGE *page)
     page->AddBinding(new EDITBINDING(202, &U.FeedbackText, 1024));
     page->AddBinding(new PUSHBINDING(110, &pushvalue, FeedbackAction, 202));
     page->AddDependency(110, 202, DEPEND_EDIT_EMPTY);
+    // The rule acts on changes; the page starts in the state it describes.
+    EnableWindow(GetDlgItem(page->hWnd, 110), U.FeedbackText.StrLen > 0);
     int rc = frame->RunPage(page);
     return rc;
 }

@@ -41,11 +41,18 @@ MAILDIR="$BB_TMP/mail"
 mkdir -p "$MAILDIR"
 /usr/bin/python3 "$HERE/smtpsink.py" "$MAILDIR" 600 </dev/null >"$BB_ARTEFACTS/smtpsink.log" 2>&1 &
 SINK_PID=$!
-trap 'kill $SINK_PID 2>/dev/null || true; wait $SINK_PID 2>/dev/null || true; bb_cleanup' EXIT
+trap 'rc=$?; kill $SINK_PID 2>/dev/null || true; wait $SINK_PID 2>/dev/null || true; (exit $rc); bb_cleanup' EXIT
 for i in $(seq 100); do [ -s "$MAILDIR/port" ] && break; sleep 0.1; done
 [ -s "$MAILDIR/port" ] || bb_fail "the SMTP server gave no port"
 PORT=$(tr -d '\n' <"$MAILDIR/port")
-mailcount() { ls "$MAILDIR"/mail-*.eml 2>/dev/null | wc -l; }
+# answer BUTTON TEXT [OPTIONS...]: presses BUTTON in the message box, whose text holds TEXT.
+answer() {
+    local button=$1 has=$2 text
+    shift 2
+    text=$(bb_drive msgbox --answer "$button" "$@")
+    bb_assert_contains "$text" "$has" "message box"
+}
+mailcount() { find "$MAILDIR" -name 'mail-*.eml' | wc -l; }
 
 # layout KEY APPNAME DIR(windows) [hook]: the product's files, links and registration.
 # Sets INST (Unix folder of the installation).
@@ -87,6 +94,7 @@ start_registered() {
     exe=$(sed -n 's/^"\([^"]*\)".*/\1/p' <<<"$cmd")
     args=$(sed -n 's/^"[^"]*" -remove "\([^"]*\)"$/\1/p' <<<"$cmd")
     [ -n "$exe" ] && [ -n "$args" ] || bb_fail "unexpected UninstallString: $cmd"
+    touch "$BB_TMP/stamp"
     bb_start "$(unixpath "$exe")" -remove "$args"
     FIRST_WINPID=$BB_WINPID
 }
@@ -94,7 +102,7 @@ start_registered() {
 # The copy the first instance started from its own folder below temp.
 expect_relaunch() {
     local caption=$1
-    bb_drive msgbox --pid "$FIRST_WINPID" --answer yes --expect-text "$2" >/dev/null
+    answer yes "$2" --pid "$FIRST_WINPID"
     bb_expect_exit 0 60
     bb_drive wait-window --title "$caption" --timeout 30000 >/dev/null
     local copies
@@ -118,15 +126,15 @@ send_in_dialog() {
     local before
     before=$(mailcount)
     bb_drive click --title "$title" --id 1009 >/dev/null
-    bb_drive msgbox --answer ok --expect-text "Internet connection" >/dev/null
-    bb_drive msgbox --answer ok --expect-text "Your mail has been sent" >/dev/null
+    answer ok "Internet connection"
+    answer ok "Your mail has been sent"
     for i in $(seq 100); do [ "$(mailcount)" -gt "$before" ] && break; sleep 0.1; done
     [ "$(mailcount)" -gt "$before" ] || bb_fail "no mail arrived"
     bb_drive click --title "$title" --id 2 >/dev/null
     bb_drive wait-gone --title "$title" >/dev/null
 }
 
-last_mail() { ls -t "$MAILDIR"/mail-*.eml | head -1; }
+last_mail() { ls -t "$MAILDIR"/mail-*.eml | head -n 1 || true; }
 
 wait_copy_gone() {
     bb_wait_process_gone "$COPY_WINPID" || bb_fail "the relaunched copy did not end"
@@ -169,8 +177,10 @@ start_registered UnKiv
 expect_relaunch "Un Kiv Uninstall" "remove Un Kiv"
 bb_drive state --title "Un Kiv Uninstall" --id 110 --expect "enabled=0" >/dev/null
 bb_drive text --title "Un Kiv Uninstall" --id 10782 --expect "Your opinion" >/dev/null
+# A multi-line edit reports no change for WM_SETTEXT: one typed key does, as a user's would.
 bb_drive settext --title "Un Kiv Uninstall" --id 202 --text "Too slow for me" \
-    state --id 110 --expect "enabled=1" >/dev/null
+    key --id 202 --vk END state --id 110 --expect "enabled=0" \
+    key --id 202 --vk A state --id 110 --expect "enabled=1" >/dev/null
 bb_screenshot keep-feedback
 bb_drive click --title "Un Kiv Uninstall" --id 110 >/dev/null
 send_in_dialog "Feedback on Un Kiv"
@@ -231,9 +241,9 @@ bb_drive click --title "Hollowgate Mail Uninstall" --id 10781 \
     click --id 222 >/dev/null
 bb_screenshot all-options
 bb_drive click --title "Hollowgate Mail Uninstall" --id 10781 >/dev/null
-bb_drive msgbox --answer yes --expect-text "will be deleted" >/dev/null
-bb_drive msgbox --answer yes --expect-text "why you remove Hollowgate Mail" >/dev/null
-bb_drive msgbox --answer yes --expect-text "for sending the mail" >/dev/null
+answer yes "will be deleted"
+answer yes "why you remove Hollowgate Mail"
+answer yes "for sending the mail"
 send_in_dialog "Feedback on Hollowgate Mail" "Removing all of it"
 bb_assert_contains "$(tr -d '\r' <"$(last_mail)")" "Subject: Hollowgate Mail V0.00 uninstall" "partner subject"
 bb_drive state --title "Hollowgate Mail Uninstall" --id 2 --expect "enabled=1" --timeout 30000 \
@@ -248,7 +258,7 @@ check_common_removal HollowgateMail "Hollowgate Mail"
 haskey 'HKCU\Software\Dravo\HollowgateMail' && bb_fail "the partner's user settings are left"
 haskey 'HKLM\Software\Dravo\HollowgateMail' && bb_fail "the partner's machine settings are left"
 [ "$(regval 'HKCU\Software\Arvex\HollowgateMail' Other)" = keep ] || bb_fail "the maker's key of that name was touched"
-grep -q '^new 8 0 1 1 0 1$' "$BB_TMP/hook-all.log" || bb_fail "stage 8 without the remove-all choice"
+tr -d '\r' <"$BB_TMP/hook-all.log" | grep -q '^new 8 0 1 1 0 1$' || bb_fail "stage 8 without the remove-all choice"
 wreg delete 'HKCU\Software\Arvex\HollowgateMail' /f
 
 # 3. Remove-all where the registry names guarded folders: no tree goes. The relaunched
@@ -265,13 +275,13 @@ wreg add 'HKCU\Software\Arvex\Guarded' /v ApplicationDataDir /d "$PROFILE_W" /f
 before=$(mailcount)
 bb_start "$INST/Setup.exe" -remove Guarded -final
 bb_drive wait-window --title "Guarded Uninstall" \
-    settext --id 202 --text "nothing should be sent" click --id 110 >/dev/null
+    settext --id 202 --text "nothing should be sent" key --id 202 --vk A click --id 110 >/dev/null
 sleep 1
 [ -z "$(bb_try list-windows | grep -v 'Guarded Uninstall' | grep -i '#32770' || true)" ] ||
     bb_fail "a window opened for a mail setting without an address: $(bb_try list-windows)"
 bb_drive click --title "Guarded Uninstall" --id 10781 click --id 222 click --id 10781 >/dev/null
-bb_drive msgbox --answer yes --expect-text "will be deleted" >/dev/null
-bb_drive msgbox --answer no --expect-text "why you remove Guarded" >/dev/null
+answer yes "will be deleted"
+answer no "why you remove Guarded"
 bb_drive state --title "Guarded Uninstall" --id 2 --expect "enabled=1" --timeout 30000 \
     text --id 202 --expect-has "not deleted as a whole" >/dev/null
 bb_screenshot guarded-done
@@ -292,10 +302,10 @@ layout Local "Local" 'C:\Program Files\Local' nohook
 rm "$INST/setupgerman.dll"
 wreg add "$UNKEY\\Local" /v UninstallEmail /d "feedback@example.org" /f
 start_registered Local
-bb_drive msgbox --answer yes --expect-text "remove Local" >/dev/null
+answer yes "remove Local"
 bb_drive msgbox --answer ok --expect-text "Cannot copy to temp.  Local uninstall." >/dev/null
 bb_drive wait-window --title "Local Uninstall" \
-    settext --id 202 --text "no host" click --id 110 >/dev/null
+    settext --id 202 --text "no host" key --id 202 --vk A click --id 110 >/dev/null
 sleep 1
 [ -z "$(bb_try list-windows | grep -v 'Local Uninstall' | grep -i '#32770' || true)" ] ||
     bb_fail "a window opened for a mail setting without a host"
