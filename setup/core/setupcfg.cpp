@@ -1,0 +1,168 @@
+#include "setup/core/setupcfg.h"
+
+#include <cctype>
+#include <cstring>
+
+namespace SETUPCFG {
+
+void ApplyLanguageVariants(STRINGARRAY &table, const char *suffix)
+{
+    // Walk a copy: deleting and creating keys reorders the table under us.
+    DYNARRAY keys(table.Keys);
+    size_t sl = suffix ? strlen(suffix) : 0;
+    for (int i = 0; i < keys.Count(); i++) {
+        STRING key = *keys.Get(i);
+        if (key.IsNull() || key.Pos(".") < 0)
+            continue;
+        if (sl > 0 && (size_t)key.StrLen > sl && StrICmp(key.Buffer + key.StrLen - sl, suffix, 1) == 0) {
+            STRING value = *table.Get(key.Buffer);
+            STRING base = key.Left(key.StrLen - (int)sl);
+            *table.Get(base.Buffer) = value;
+        }
+        table.DeleteKey(key.Buffer);
+    }
+}
+
+namespace {
+
+// The next dotted field from *p; *p moves past its ".".
+STRING NextField(const char *&p)
+{
+    const char *start = p;
+    while (*p && *p != '.')
+        p++;
+    STRING f;
+    f.Make((int)(p - start), start);
+    if (*p == '.')
+        p++;
+    return f;
+}
+
+bool IsNumber(const STRING &s)
+{
+    if (s.StrLen == 0)
+        return false;
+    for (int i = 0; i < s.StrLen; i++)
+        if (!isdigit((unsigned char)s.Buffer[i]))
+            return false;
+    return true;
+}
+
+int CompareNumbers(const STRING &a, const STRING &b)
+{
+    // Digits only, of any length: leading zeros off, then length, then digit by digit.
+    const char *x = a.Buffer, *y = b.Buffer;
+    while (*x == '0' && x[1])
+        x++;
+    while (*y == '0' && y[1])
+        y++;
+    size_t lx = strlen(x), ly = strlen(y);
+    if (lx != ly)
+        return lx < ly ? -1 : 1;
+    int c = strcmp(x, y);
+    return c < 0 ? -1 : c > 0 ? 1 : 0;
+}
+
+}  // namespace
+
+int CompareVersions(const char *a, const char *b)
+{
+    const char *p = a ? a : "";
+    const char *q = b ? b : "";
+    while (*p || *q) {
+        STRING fa = NextField(p);
+        STRING fb = NextField(q);
+        fa.NotNull();
+        fb.NotNull();
+        int c;
+        if (IsNumber(fa) && IsNumber(fb))
+            c = CompareNumbers(fa, fb);
+        else if (fa.StrLen == 0 && IsNumber(fb))
+            c = CompareNumbers(STRING("0"), fb);
+        else if (fb.StrLen == 0 && IsNumber(fa))
+            c = CompareNumbers(fa, STRING("0"));
+        else
+            c = StrICmp(fa.Buffer, fb.Buffer, 1);
+        if (c != 0)
+            return c < 0 ? -1 : 1;
+    }
+    return 0;
+}
+
+CHOICE ChooseInstallation(bool earlier, const char *installed, const char *appversion, const char *current)
+{
+    CHOICE c;
+    c.Value = current ? current : "0";
+    if (!earlier) {
+        c.RepairEnabled = c.UpdateEnabled = false;
+        return c;
+    }
+    c.RepairEnabled = c.UpdateEnabled = true;
+    int order = CompareVersions(installed, appversion);
+    if (order < 0) {
+        c.Value = "2";
+        c.RepairEnabled = false;
+    } else if (order == 0) {
+        c.Value = "1";
+        c.UpdateEnabled = false;
+    }
+    return c;
+}
+
+STRING DefaultInstallPath(const char *installpath, const char *programfiles)
+{
+    STRING value(installpath);
+    value.NotNull();
+    if (value.StrLen > 0 && value.Buffer[0] == '*')
+        return value.Mid(1);
+    STRING path(programfiles);
+    path.NotNull();
+    return path.Append(value);
+}
+
+STRING NormaliseLineEnds(const STRING &text)
+{
+    STRING t(text);
+    if (t.IsNull())
+        return t;
+    t.Replace("\r\n", "\n", 1);
+    t.Replace("\n", "\r\n", 1);
+    return t;
+}
+
+STRING ReplacePlaceholder(const STRING &text, const char *from, const char *to)
+{
+    STRING t(text);
+    if (!t.IsNull())
+        t.Replace(from, to ? to : "", 1);
+    return t;
+}
+
+STRING FirstLine(const STRING &text)
+{
+    if (text.IsNull())
+        return STRING("");
+    int n = 0;
+    while (n < text.StrLen && text.Buffer[n] != '\r' && text.Buffer[n] != '\n')
+        n++;
+    return text.Left(n);
+}
+
+STRING StripTrailingBackslash(const STRING &path)
+{
+    STRING p(path);
+    if (p.StrLen > 0 && p.Buffer[p.StrLen - 1] == '\\')
+        p.Truncate(p.StrLen - 1);
+    return p;
+}
+
+const char *LicenseFile(int licencelanguage)
+{
+    if (licencelanguage == 49)
+        return "LIZENZ.TXT";
+    if (licencelanguage == 12)
+        return "LICENSEFR.TXT";
+    return "LICENSE.TXT";
+}
+
+}  // namespace SETUPCFG
