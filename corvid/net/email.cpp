@@ -18,7 +18,7 @@ static STRING Trimmed(const char *text)
 }
 
 EMAIL::EMAIL(const char *sender, const char *receiver, const char *subject, const char *body, const char *smtphost)
-    : Subject(subject), SmtpHost(Trimmed(smtphost)), Body(body), Sent(FALSE)
+    : Subject(subject), SmtpHost(Trimmed(smtphost)), Body(body), Sent(FALSE), StartTls(0)
 {
     SetSender(sender);
     SetReceiver(receiver);

@@ -20,6 +20,9 @@ public:
     STRING Body;
     DYNARRAY Attachments;
     BOOL Sent;
+    // STARTTLS: 0 never, 1 when the server offers it, 2 required. With TLS the server's
+    // certificate must chain to a trusted root and name the SMTP host.
+    int StartTls;
 
     EMAIL(const char *sender, const char *receiver, const char *subject, const char *body, const char *smtphost);
     ~EMAIL();

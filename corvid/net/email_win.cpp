@@ -32,9 +32,23 @@ public:
     explicit SESSION(TCPIPIO *io) : Io(io) { Reply[0] = 0; }
     BOOL Cmd(const char *command, int timeout, BOOL secret = FALSE)
     {
-        return TCP::WriteCmd(Io, command, Reply, sizeof Reply, timeout, secret);
+        TCP::WriteCmd(Io, command, nullptr, 0, 0, secret);
+        BOOL ok = Next(timeout);
+        LogPrintfLevel(512, "TCP::WriteCmd returned %s\n", Reply);
+        return ok;
     }
-    void Next(int timeout) { TCP::ReadLine(Io, Reply, sizeof Reply, timeout); }
+    // The rest of a reply longer than the buffer is dropped, so the next reply read is
+    // the answer to the next command.
+    BOOL Next(int timeout)
+    {
+        BOOL cut = FALSE;
+        BOOL ok = TCP::ReadLine(Io, Reply, sizeof Reply, timeout, &cut);
+        char rest[EMAIL_REPLYSIZE];
+        while (ok && cut)
+            if (!TCP::ReadLine(Io, rest, sizeof rest, timeout, &cut))
+                break;
+        return ok;
+    }
 };
 }  // namespace
 
@@ -55,15 +69,21 @@ int EMAIL::SendMail(const STRING &message, char *errorbuffer, int size, int gree
         BOOL cram = FALSE, login = FALSE;
         STRING cmd;
         // A server that does not greet is not spoken to.
-        if (!TCP::ReadLine(io, s.Reply, sizeof s.Reply, greetingtimeout))
+        if (!s.Next(greetingtimeout))
             failed = TRUE;
         while (!failed && Continued(s.Reply))
-            if (!TCP::ReadLine(io, s.Reply, sizeof s.Reply, greetingtimeout))
+            if (!s.Next(greetingtimeout))
                 failed = TRUE;
-        if (!failed) {
+        BOOL tlsoffered = FALSE;
+        for (int round = 0; !failed && round < 2; round++) {
+            cram = login = tlsoffered = FALSE;
             cmd.Format("EHLO %s", ClientDomain);
             s.Cmd(cmd.Buffer, CMDTIMEOUT);
-            while (Continued(s.Reply)) {
+            for (;;) {
+                if (strncmp(s.Reply + (strlen(s.Reply) > 4 ? 4 : strlen(s.Reply)), "STARTTLS", 8) == 0)
+                    tlsoffered = TRUE;
+                if (!Continued(s.Reply))
+                    break;
                 if (strstr(s.Reply, "AUTH")) {
                     if (strstr(s.Reply, "LOGIN"))
                         login = TRUE;
@@ -77,7 +97,29 @@ int EMAIL::SendMail(const STRING &message, char *errorbuffer, int size, int gree
                 s.Cmd(cmd.Buffer, CMDTIMEOUT);
                 while (Continued(s.Reply))
                     s.Next(CMDTIMEOUT);
+                tlsoffered = FALSE;
             }
+            if (round > 0 || StartTls == 0 || (!tlsoffered && StartTls == 1))
+                break;
+            if (!tlsoffered) {
+                snprintf(s.Reply, sizeof s.Reply, "%s", "STARTTLS not offered by the server");
+                failed = TRUE;
+                break;
+            }
+            s.Cmd("STARTTLS", CMDTIMEOUT);
+            if (MAIL::ReplyCode(s.Reply) != 220) {
+                failed = TRUE;
+                break;
+            }
+            // The certificate must name the host as the user gave it.
+            STRING host, service;
+            TCP::SplitDestination(destination.Buffer, &host, &service);
+            STRING tlserror;
+            if (!io->StartTls(host.Buffer, greetingtimeout, &tlserror)) {
+                snprintf(s.Reply, sizeof s.Reply, "%s", tlserror.Buffer);
+                failed = TRUE;
+            }
+            // A new EHLO on the protected channel, whose answer alone counts.
         }
         if (!failed && User.StrLen > 0 && Password.StrLen > 0) {
             if (cram) {
@@ -119,7 +161,7 @@ int EMAIL::SendMail(const STRING &message, char *errorbuffer, int size, int gree
             STRING text = MAIL::StuffMessage(message);
             // Whole lines, in pieces the reader's ring buffer on the other side never
             // has to split.
-            const int chunk = 8192;
+            const int chunk = 65536;
             for (int at = 0; at < text.StrLen && io->Socket != static_cast<uintptr_t>(-1);) {
                 int n = text.StrLen - at < chunk ? text.StrLen - at : chunk;
                 if (at + n < text.StrLen) {

@@ -11,7 +11,7 @@ static DWORD WINAPI DaemonEntry(void *arg)
 }
 
 BASEIO::BASEIO(const char *ourid, const char *calltype, const char *keeponline, BOOL latestart)
-    : Ring(BASEIO_RINGSIZE), StopEvent(FALSE), ReaderThread(nullptr), OurId(ourid), CallType(calltype),
+    : Ring(BASEIO_RINGSIZE), StopEvent(FALSE), WakeEvent(FALSE), ReaderThread(nullptr), OurId(ourid), CallType(calltype),
       KeepOnline(keeponline), Spare(""), LastError(0), LastErrorText("<unknown>"), StartEvent(!latestart),
       AuxCallback(nullptr), AuxUserData(nullptr), FeedCallback(nullptr), FeedUserData(nullptr), SecretWrite(FALSE)
 {
@@ -105,7 +105,10 @@ void BASEIO::Daemon()
                 Feed(own, n);
         } else {
             LogPrintfLevel(258, "BASEIO::Daemon about to Sleep(100)\n");
-            OSYS::Sleep(100);
+            // A stop request or a new connection ends the pause at once.
+            HANDLE events[2] = {StopEvent.hev, WakeEvent.hev};
+            WaitForMultipleObjects(2, events, FALSE, 100);
+            WakeEvent.Reset();
         }
     }
     delete[] own;

@@ -15,6 +15,8 @@ class BASEIO {
 public:
     RINGBUFFER Ring;
     EVENTSEM StopEvent;
+    // Ends the reader's pause between polls early (a connection has come online).
+    EVENTSEM WakeEvent;
     HANDLE ReaderThread;
     STRING OurId;
     STRING CallType;

@@ -54,8 +54,9 @@ STRING TCP::MaskCommand(const char *command)
 
 STRING TCP::HexDump(const char *tag, const void *data, int length, BOOL secret)
 {
-    STRING out;
-    out.Format("TCPIPIO::%s : \n", tag);
+    STRING out("");
+    if (tag)
+        out.Format("TCPIPIO::%s : \n", tag);
     if (secret) {
         out.AppendFormat("    ****** (%d bytes)\n", length);
         return out;

@@ -23,7 +23,7 @@ int ErrorClass(int code);
 // everything is "******".
 STRING MaskCommand(const char *command);
 // "TCPIPIO::TAG : " and the bytes as "%02x " groups, 16 a line, each line indented by four
-// blanks; a secret shows as "******" with its length only.
+// blanks; a secret shows as "******" with its length only. No tag: the byte lines alone.
 STRING HexDump(const char *tag, const void *data, int length, BOOL secret);
 // Splits "host service", "host:service" (leading blanks, "*" and ":" skipped); the service
 // is "23" when none is given.
@@ -33,7 +33,10 @@ void TidyLine(char *buffer);
 }  // namespace TCP
 
 #ifdef _WIN32
+#include <string>
 #include "corvid/net/ios_win.h"
+
+class TLSSESSION;
 
 #define TCPIPIO_READAHEAD 8192
 #define TCPIPIO_HOSTSLOTS 128
@@ -53,6 +56,10 @@ public:
     int ReadAheadLength;
     int ReadAheadPos;
     int LastActivity;
+    // Set once StartTls has succeeded: what is sent is encrypted, what is received
+    // decrypted (TlsPlain holds plain text not yet handed out).
+    TLSSESSION *Tls;
+    std::string TlsPlain;
 
     TCPIPIO(const char *ourid, const char *calltype, const char *keeponline);
     ~TCPIPIO() override;
@@ -65,6 +72,9 @@ public:
     BOOL AcceptCall() override;
     BOOL DropCall() override;
     STRING GetInfo(const char *keyword) override;
+    // TLS over the open call, the server's certificate checked against hostname; FALSE
+    // with *error set when the handshake or the check fails (the call is then dropped).
+    BOOL StartTls(const char *hostname, int timeout, STRING *error);
 
     // The host entry lies in a rotating table of 128 slots; NULL when the name is unknown.
     static struct hostent *Resolv(const char *text, STRING *service, STRING *host, unsigned long *address,
@@ -80,6 +90,8 @@ namespace TCP {
 // Sends the command and CR LF; with a reply buffer and a time-out, reads the reply line.
 // A secret command shows in the log as "******" only.
 BOOL WriteCmd(BASEIO *connection, const char *command, char *reply, int size, int timeout, BOOL secret = FALSE);
-BOOL ReadLine(BASEIO *connection, char *buffer, int size, int timeout);
+// A line longer than size - 1 bytes is cut there (*cut set, when given); its rest is read
+// as the next line.
+BOOL ReadLine(BASEIO *connection, char *buffer, int size, int timeout, BOOL *cut = nullptr);
 }  // namespace TCP
 #endif  // _WIN32

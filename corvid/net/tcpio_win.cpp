@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "corvid/base/arvex.h"
+#include "corvid/net/tls_win.h"
 
 #define NOSOCK (static_cast<uintptr_t>(-1))
 
@@ -25,15 +26,16 @@ CRITSECT HostLock;
 
 void LogDump(const char *tag, const void *data, int length, BOOL secret)
 {
-    STRING dump = TCP::HexDump(tag, data, length, secret);
-    LogPrintfLevel(519, "%s", dump.Buffer);
+    // The bytes are formatted only when the log takes them.
+    if (LogPrintfLevel(519, "TCPIPIO::%s : \n", tag))
+        LogPrintfLevel(519, "%s", TCP::HexDump(nullptr, data, length, secret).Buffer);
 }
 }  // namespace
 
 TCPIPIO::TCPIPIO(const char *ourid, const char *calltype, const char *keeponline)
     : BASEIO(ourid, calltype, keeponline, TRUE), SocketsReady(FALSE), Socket(NOSOCK), InSocket(NOSOCK),
       CallInSocket(NOSOCK), ConnectEvent(FALSE), ReadEvent(FALSE), WriteEvent(FALSE), LookupOnAccept(FALSE),
-      ConnectTimeout(-1), ReadAheadLength(0), ReadAheadPos(0), LastActivity(0)
+      ConnectTimeout(-1), ReadAheadLength(0), ReadAheadPos(0), LastActivity(0), Tls(nullptr)
 {
     strcpy(PeerName, "<unknown>");
     OwnHostName[0] = 0;
@@ -65,6 +67,7 @@ TCPIPIO::~TCPIPIO()
     ReadEvent.Wait(-1);
     WriteEvent.Wait(-1);
     KillDaemon();
+    delete Tls;
     if (SocketsReady)
         WSACleanup();
 }
@@ -191,6 +194,7 @@ BOOL TCPIPIO::MakeCall(const char *destination)
                 Socket = static_cast<uintptr_t>(s);
                 LastError = 0;
                 LastActivity = OSYS::Time();
+                WakeEvent.Set();
             } else {
                 wsaerr = WSAGetLastError();
                 closesocket(s);
@@ -206,6 +210,14 @@ BOOL TCPIPIO::MakeCall(const char *destination)
 
 int TCPIPIO::HandOut(unsigned char *dst, int want)
 {
+    if (Tls) {
+        int n = static_cast<int>(TlsPlain.size()) < want ? static_cast<int>(TlsPlain.size()) : want;
+        if (n > 0) {
+            memcpy(dst, TlsPlain.data(), static_cast<size_t>(n));
+            TlsPlain.erase(0, static_cast<size_t>(n));
+        }
+        return n;
+    }
     int n = ReadAheadLength - ReadAheadPos;
     if (n > want)
         n = want;
@@ -242,10 +254,16 @@ BOOL TCPIPIO::DevRead(void *buffer, int *length)
                 break;
             int rc = recv(static_cast<SOCKET>(s), reinterpret_cast<char *>(ReadAhead), ask, 0);
             if (rc > 0) {
-                ReadAheadLength = rc;
-                ReadAheadPos = 0;
                 LogDump("RECV", ReadAhead, rc, FALSE);
-                continue;
+                if (Tls) {
+                    if (Tls->Open(ReadAhead, rc, &TlsPlain))
+                        continue;
+                    rc = 0;
+                } else {
+                    ReadAheadLength = rc;
+                    ReadAheadPos = 0;
+                    continue;
+                }
             }
             if (rc == 0) {
                 LogPrintfLevel(515, "TCPIPIO::DevRead remote disconnected\n");
@@ -281,11 +299,21 @@ BOOL TCPIPIO::DevWrite(const void *data, int length)
     WriteEvent.Reset();
     BOOL ok = FALSE;
     uintptr_t s = Socket;
+    std::string sealed;
+    const char *bytes = static_cast<const char *>(data);
+    int count = length;
+    if (s != NOSOCK && Tls) {
+        if (!Tls->Seal(data, length, &sealed))
+            s = NOSOCK;
+        bytes = sealed.data();
+        count = static_cast<int>(sealed.size());
+    }
     if (s != NOSOCK) {
-        int rc = send(static_cast<SOCKET>(s), static_cast<const char *>(data), length, 0);
-        if (rc == SOCKET_ERROR || rc != length) {
+        int rc = send(static_cast<SOCKET>(s), bytes, count, 0);
+        if (rc == SOCKET_ERROR || rc != count) {
             LogPrintfLevel(514, "TCPIPIO::DevWrite error rc=%d \n", rc == SOCKET_ERROR ? WSAGetLastError() : rc);
             DropCall();
+            LastError = TCPERR_DISCONNECTED;
         } else {
             LogDump("SEND", data, length, SecretWrite);
             LastActivity = OSYS::Time();
@@ -298,7 +326,7 @@ BOOL TCPIPIO::DevWrite(const void *data, int length)
 
 int TCPIPIO::DevGetNumAvail()
 {
-    int avail = ReadAheadLength - ReadAheadPos;
+    int avail = Tls ? static_cast<int>(TlsPlain.size()) : ReadAheadLength - ReadAheadPos;
     if (avail <= 0) {
         avail = 0;
         uintptr_t s = Socket;
@@ -328,6 +356,26 @@ BOOL TCPIPIO::DropCall()
         strcpy(PeerName, "<unknown>");
     }
     return !IsOnline();
+}
+
+BOOL TCPIPIO::StartTls(const char *hostname, int timeout, STRING *error)
+{
+    if (!IsOnline() || Tls) {
+        *error = "TLS handshake failed";
+        return FALSE;
+    }
+    TLSSESSION *session = new TLSSESSION;
+    if (!session->Handshake(this, hostname, timeout, error)) {
+        delete session;
+        DropCall();
+        LogPrintf("TCPIPIO::StartTls %s\n", error->Buffer);
+        return FALSE;
+    }
+    // The server says nothing until the client speaks again, so no record has reached
+    // the reader thread yet: from here on it decrypts.
+    Tls = session;
+    LogPrintf("TCPIPIO::StartTls done\n");
+    return TRUE;
 }
 
 // The listening side is reduced to its failure result: nothing in the programs listens.
@@ -400,8 +448,10 @@ BOOL TCP::WriteCmd(BASEIO *connection, const char *command, char *reply, int siz
     return TRUE;
 }
 
-BOOL TCP::ReadLine(BASEIO *connection, char *buffer, int size, int timeout)
+BOOL TCP::ReadLine(BASEIO *connection, char *buffer, int size, int timeout, BOOL *cut)
 {
+    if (cut)
+        *cut = FALSE;
     if (!buffer || size <= 0)
         return FALSE;
     buffer[0] = 0;
@@ -411,6 +461,8 @@ BOOL TCP::ReadLine(BASEIO *connection, char *buffer, int size, int timeout)
         return FALSE;
     }
     buffer[n] = 0;
+    if (cut)
+        *cut = n > 0 && buffer[n - 1] != '\n' && n == size - 1;
     TidyLine(buffer);
     return TRUE;
 }

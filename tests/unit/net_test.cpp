@@ -166,6 +166,7 @@ TEST(TcpText, HexDumpsAndTidiedLines)
     EXPECT_STREQ("TCPIPIO::SEND : \n    00 01 02 03 04 05 06 07 08 09 0a 0b 0c 0d 0e 0f \n    10 11 \n",
                  TCP::HexDump("SEND", bytes.data(), 18, FALSE).Buffer);
     EXPECT_STREQ("TCPIPIO::SEND : \n    ****** (18 bytes)\n", TCP::HexDump("SEND", bytes.data(), 18, TRUE).Buffer);
+    EXPECT_STREQ("    10 11 \n", TCP::HexDump(nullptr, bytes.data() + 16, 2, FALSE).Buffer);
     char line[] = "250 ok\r\n";
     TCP::TidyLine(line);
     EXPECT_STREQ("250 ok", line);
