@@ -3,8 +3,8 @@
 #include "corvid/frame/app.h"
 #include "corvid/ui/winhelp.h"
 #include "corvid/ui/winmisc.h"
-#include "service/controller.h"
 #include "service/resource.h"
+#include "service/servicecommands.h"
 #include "service/serviceconfig.h"
 #include "service/texts.h"
 
@@ -126,7 +126,7 @@ void RunControllerDialog()
 
     ControllerDialog dialog(notice);
     dialog.Create(IDD_CONTROLLER, nullptr, nullptr);
-    if (App.Language == 7)
+    if (App.Language == LANGUAGE_GERMAN)
         for (const CAPTION &c : GermanCaptions)
             SetDlgItemTextA(dialog.hWnd, c.Id, ServiceText(c.Text));
 

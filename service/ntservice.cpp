@@ -4,6 +4,8 @@
 
 #include "corvid/frame/app.h"
 #include "corvid/base/arvex.h"
+#include "corvid/base/paths.h"
+#include "corvid/base/sysinfo.h"
 #include "corvid/os/osysfile.h"
 #include "corvid/ui/winmisc.h"
 
@@ -11,19 +13,6 @@ namespace {
 
 // The control handler and ServiceMain reach the object only through this pointer.
 NTSERVICE *CurrentService = nullptr;
-
-class SCMHANDLE {
-public:
-    SC_HANDLE h;
-    explicit SCMHANDLE(SC_HANDLE handle) : h(handle) {}
-    ~SCMHANDLE()
-    {
-        if (h)
-            CloseServiceHandle(h);
-    }
-    SCMHANDLE(const SCMHANDLE &) = delete;
-    SCMHANDLE &operator=(const SCMHANDLE &) = delete;
-};
 
 BOOL CopyText(char *buffer, const char *text)
 {
@@ -36,21 +25,7 @@ BOOL CopyText(char *buffer, const char *text)
     return TRUE;
 }
 
-STRING ModuleFileName()
-{
-    char path[MAX_PATH + 1];
-    DWORD len = GetModuleFileNameA(nullptr, path, MAX_PATH);
-    if (len >= MAX_PATH)
-        len = MAX_PATH;
-    path[len] = 0;
-    return STRING(path);
-}
-
-BOOL EndsWithNoCase(const STRING &text, const char *tail)
-{
-    int n = (int)strlen(tail);
-    return text.StrLen >= n && StrICmp(text.Buffer + text.StrLen - n, tail, 0) == 0;
-}
+STRING ModuleFileName() { return STRING(ModulePath().c_str()); }
 
 }  // namespace
 
@@ -260,9 +235,9 @@ STRING ServedWorkingDirectory(const STRING &dir)
     STRING work(dir);
     STRING marker(dir);
     marker.Append("\\..\\main.cpp");
-    if (EndsWithNoCase(dir, "\\Debug") && FILEPATH(marker.Buffer).Exists())
+    if (IEndsWith(dir, "\\Debug") && PATHS::Exists(marker.Buffer))
         work.CutRight(6);
-    else if (EndsWithNoCase(dir, "\\Release") && FILEPATH(marker.Buffer).Exists())
+    else if (IEndsWith(dir, "\\Release") && PATHS::Exists(marker.Buffer))
         work.CutRight(8);
     return work;
 }
@@ -271,8 +246,8 @@ void APPSERVICE::Run()
 {
     if (!TextsFit)
         return;
-    STRING dir = APPFRAME::DirectoryPart(ModuleFileName().Buffer);
-    STRING program = APPFRAME::JoinPath(dir, AppExe);
+    STRING dir = PATHS::DirectoryPart(ModuleFileName().Buffer, TRUE);
+    STRING program = PATHS::JoinPath(dir, AppExe);
     STRING work = ServedWorkingDirectory(dir);
     LogPrintf("APPSERVICE::Run %s in %s\n", program.Buffer, work.Buffer);
     ProgramEnded.Reset();

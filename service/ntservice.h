@@ -7,6 +7,20 @@
 #include "corvid/os/osys.h"
 #include "service/serviceconfig.h"
 
+// Owns one handle of the service control manager (the manager or a service in it).
+class SCMHANDLE {
+public:
+    SC_HANDLE h;
+    explicit SCMHANDLE(SC_HANDLE handle) : h(handle) {}
+    ~SCMHANDLE()
+    {
+        if (h)
+            CloseServiceHandle(h);
+    }
+    SCMHANDLE(const SCMHANDLE &) = delete;
+    SCMHANDLE &operator=(const SCMHANDLE &) = delete;
+};
+
 class NTSERVICE {
 public:
     const char *Name;               // points into the configuration table, not copied

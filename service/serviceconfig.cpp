@@ -1,18 +1,11 @@
 #include "service/serviceconfig.h"
 
-#include <sys/stat.h>
-
+#include "corvid/base/paths.h"
 #include "corvid/frame/app.h"
 
 STRINGARRAY ServiceConfig;
 
 namespace {
-BOOL FileExists(const char *name)
-{
-    struct stat st;
-    return stat(name, &st) == 0 && (st.st_mode & S_IFMT) == S_IFREG;
-}
-
 const char *const RequiredKeys[] = {"AppName", "AppExe", "AppHelp", "AppRegKey", "AppWinClass"};
 const char *const BufferedKeys[] = {"AppExe", "AppWinClass"};
 }  // namespace
@@ -21,7 +14,7 @@ STRING ServiceConfigFileName()
 {
     STRING name("service.cfg");
     STRING chosen = App.GetArgValue("CFG", 0);
-    if (!chosen.IsNull() && chosen.StrLen > 0 && FileExists(chosen.Buffer))
+    if (!chosen.IsNull() && chosen.StrLen > 0 && PATHS::IsFile(chosen.Buffer))
         name = chosen;
     return name;
 }

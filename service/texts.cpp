@@ -93,7 +93,7 @@ const char *ServiceTextIn(int id, int language)
 {
     if (id < 0 || id >= TXT_COUNT)
         return "";
-    return language == 7 ? Texts[id].German : Texts[id].English;
+    return language == LANGUAGE_GERMAN ? Texts[id].German : Texts[id].English;
 }
 
 const char *ServiceText(int id)
@@ -154,7 +154,7 @@ STRING HelpFileName(const STRING &apphelp)
 {
     STRING file = apphelp.Token(0, "|");
     if (!file.Find("english"))
-        file.Append(App.Language == 7 ? "german.hlp" : "english.hlp");
+        file.Append(App.Language == LANGUAGE_GERMAN ? "german.hlp" : "english.hlp");
     return file;
 }
 

@@ -1,5 +1,5 @@
 // The texts of service in English and German, chosen by the frame's language number
-// (7 German, anything else English), and the few rules that turn state into text.
+// (LANGUAGE_GERMAN, anything else English), and the few rules that turn state into text.
 #pragma once
 
 #include "corvid/base/strings.h"

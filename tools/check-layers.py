@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
-"""Checks that every #include "..." of the project points down the layers of docs/map.md.
+"""Checks that every #include "..." of the project points down the layers of docs/map.md,
+and that the modules of one folder do not include each other in a circle.
 
 Usage: check-layers.py [ROOT]   (ROOT defaults to the repository top)
-Prints each include that points the wrong way as FILE:LINE and exits 1 when there is one.
+Prints each include that points the wrong way as FILE:LINE, and each circle of modules,
+and exits 1 when there is one.
 """
 import os
 import re
@@ -25,6 +27,11 @@ LAYERS = {
 PORTABLE = {'corvid/base', 'corvid/frame', 'corvid/net', 'setup/core'}
 WINDOWS_ONLY = {'corvid/os', 'corvid/ui', 'setup', 'service'}
 
+# The log, STRING, the lock and the clock lean on each other (a failed condition is
+# reported through the log, the log formats STRINGs, the string pool is locked): the one
+# circle allowed, and only with exactly these members.
+ALLOWED_CYCLES = {('corvid/base', frozenset({'arvex', 'strings', 'lock', 'clock'}))}
+
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 SOURCE = re.compile(r'\.(c|cpp|h|rc)$')
 
@@ -38,8 +45,51 @@ def layer_of(path):
     return best
 
 
+def module_of(path):
+    """Folder and module of a file: the stem without its _win or _posix side."""
+    folder, name = path.rsplit('/', 1)
+    stem = os.path.splitext(name)[0]
+    for side in ('_win', '_posix'):
+        if stem.endswith(side):
+            stem = stem[:-len(side)]
+    return folder, stem
+
+
+def cycles(edges):
+    """The circles (strongly connected sets of more than one module) of a folder's
+    include graph, each as a sorted list."""
+    index, low, stack, on, found = {}, {}, [], set(), []
+
+    def visit(v):
+        index[v] = low[v] = len(index)
+        stack.append(v)
+        on.add(v)
+        for w in sorted(edges.get(v, ())):
+            if w not in index:
+                visit(w)
+                low[v] = min(low[v], low[w])
+            elif w in on:
+                low[v] = min(low[v], index[w])
+        if low[v] == index[v]:
+            group = []
+            while True:
+                w = stack.pop()
+                on.discard(w)
+                group.append(w)
+                if w == v:
+                    break
+            if len(group) > 1:
+                found.append(sorted(group))
+
+    for v in sorted(edges):
+        if v not in index:
+            visit(v)
+    return found
+
+
 def check(root):
     faults = []
+    graph = {}
     for top in ('corvid', 'setup', 'service'):
         for folder, _, files in os.walk(os.path.join(root, top)):
             for f in sorted(files):
@@ -55,6 +105,10 @@ def check(root):
                         m = INCLUDE.match(line)
                         if not m or '/' not in m.group(1):
                             continue
+                        home, module = module_of(path)
+                        thome, tmodule = module_of(m.group(1))
+                        if thome == home and tmodule != module:
+                            graph.setdefault(home, {}).setdefault(module, set()).add(tmodule)
                         target = layer_of(m.group(1))
                         if target is None or target == own:
                             continue
@@ -62,6 +116,10 @@ def check(root):
                             faults.append('%s:%d: %s may not include %s' % (path, number, own, m.group(1)))
                         elif own in PORTABLE and target in WINDOWS_ONLY and not stem.endswith('_win'):
                             faults.append('%s:%d: portable file includes Windows-only %s' % (path, number, m.group(1)))
+    for folder in sorted(graph):
+        for group in cycles(graph[folder]):
+            if (folder, frozenset(group)) not in ALLOWED_CYCLES:
+                faults.append('%s: modules include each other in a circle: %s' % (folder, ', '.join(group)))
     return faults
 
 
@@ -72,7 +130,7 @@ def main():
         print(f)
     if faults:
         return 1
-    print('layers: every include points down')
+    print('layers: every include points down, no modules in a circle')
     return 0
 
 

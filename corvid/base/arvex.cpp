@@ -16,6 +16,9 @@
 
 #include "corvid/base/arvexplatform.h"
 #include "corvid/base/clock.h"
+#include "corvid/base/languages.h"
+#include "corvid/base/strings.h"
+#include "corvid/base/sysinfo.h"
 
 namespace {
 
@@ -37,24 +40,6 @@ std::atomic<int> TimeBase{-1};
 char ReportCaption[256] = "Arvex Application";
 std::atomic<int> ReportLanguage{0};
 std::atomic<ASSERTHOOK> ReportHook{nullptr};
-
-bool IEquals(const char *a, const char *b)
-{
-    for (; *a && *b; a++, b++) {
-        if (tolower((unsigned char)*a) != tolower((unsigned char)*b))
-            return false;
-    }
-    return *a == *b;
-}
-
-bool IStarts(const char *text, const char *prefix)
-{
-    for (; *prefix; text++, prefix++) {
-        if (!*text || tolower((unsigned char)*text) != tolower((unsigned char)*prefix))
-            return false;
-    }
-    return true;
-}
 
 std::string VFormat(const char *fmt, va_list ap)
 {
@@ -84,13 +69,37 @@ std::string Format(const char *fmt, ...)
     return s;
 }
 
+// Holds the line lock for a scope; Release gives it back early and tells whether that
+// worked.
+class LINELOCK {
+public:
+    LINELOCK() { ARVEXPLAT::LockLine(); }
+    ~LINELOCK()
+    {
+        if (Held)
+            ARVEXPLAT::UnlockLine();
+    }
+    LINELOCK(const LINELOCK &) = delete;
+    LINELOCK &operator=(const LINELOCK &) = delete;
+    int Release()
+    {
+        Held = false;
+        return ARVEXPLAT::UnlockLine();
+    }
+
+private:
+    bool Held = true;
+};
+
 void CloseLogFile()
 {
-    ARVEXPLAT::LockLine();
-    void *file = LogFile;
-    LogFile = nullptr;
-    FileLogging = 0;
-    ARVEXPLAT::UnlockLine();
+    void *file;
+    {
+        LINELOCK hold;
+        file = LogFile;
+        LogFile = nullptr;
+        FileLogging = 0;
+    }
     if (file)
         ARVEXPLAT::CloseLog(file);
 }
@@ -99,23 +108,24 @@ void OpenLogFile(const char *option)
 {
     const char *colon = strchr(option, ':');
     std::string name = (colon && colon[1]) ? colon + 1 : "logit.log";
-    if (IEquals(name.c_str(), "UNIQUE"))
+    if (!StrICmp(name.c_str(), "UNIQUE", 1))
         name = Format("LOGIT_%lu_%d.log", (unsigned long)time(nullptr), ARVEXPLAT::MillisecondPart());
 
     if (LogFile)
         CloseLogFile();
 
-    HardFlag = IStarts(option, "/LOGITHARD");
-    KeepFlag = IStarts(option, "/LOGITKEEP");
+    HardFlag = IStartsWith(option, "/LOGITHARD");
+    KeepFlag = IStartsWith(option, "/LOGITKEEP");
     snprintf(LogName, sizeof(LogName), "%s", name.c_str());
 
     void *file = ARVEXPLAT::OpenLog(name.c_str(), KeepFlag, HardFlag);
     if (!file)
         return;
-    ARVEXPLAT::LockLine();
-    LogFile = file;
-    FileLogging = 1;
-    ARVEXPLAT::UnlockLine();
+    {
+        LINELOCK hold;
+        LogFile = file;
+        FileLogging = 1;
+    }
 
     if (KeepFlag)
         LogPrintf("\n");
@@ -123,7 +133,7 @@ void OpenLogFile(const char *option)
     STRING now = OSYS::TimeText();
     LogPrintf("START LOGGING at %s %s\n", NullGuard(date.Buffer, "log date"), NullGuard(now.Buffer, "log time"));
 
-    std::string path = ARVEXPLAT::ModulePath();
+    std::string path = ModulePath();
     struct stat st;
     long size = 0;
     time_t mtime = 0;
@@ -155,7 +165,7 @@ int WriteLine(const char *fmt, va_list ap)
         return 0;
 
     char buf[LINEBUF];
-    ARVEXPLAT::LockLine();
+    LINELOCK hold;
     int len = snprintf(buf, sizeof(buf), "[%04d.%02d:%03x] ", elapsed / 1000, (elapsed % 1000) / 10,
                        ARVEXPLAT::ThreadId() & 0xfff);
     // Prefix and text stay below LINEBUF - 1, so a line feed can still become CR LF.
@@ -184,31 +194,10 @@ int WriteLine(const char *fmt, va_list ap)
         ARVEXPLAT::WriteLog(LogFile, buf, len);
     if (DebugLogging)
         ARVEXPLAT::DebugOutput(buf);
-    int ok = ARVEXPLAT::UnlockLine();
+    int ok = hold.Release();
     ARVEX_ASSERT(ok, nullptr);
     return 1;
 }
-
-struct TONE {
-    int hz, ms, pause;
-};
-
-const TONE RisingTones[] = {{440, 200, 10}, {660, 100, 10}, {880, 100, 0}};
-const TONE RisingHardTones[] = {{440, 200, 10}, {660, 100, 10}, {880, 100, 100}, {880, 100, 0}};
-const TONE FallingTones[] = {{880, 100, 10}, {660, 100, 10}, {440, 100, 0}};
-
-struct HOTKEY {
-    int vkey;
-    const char *option;
-    const TONE *tones;
-    int count;
-};
-
-const HOTKEY Hotkeys[] = {
-    {0x74, "/LOGIT", RisingTones, 3},          // F5
-    {0x75, "/LOGITHARD", RisingHardTones, 4},  // F6
-    {0x77, "/LOGITCLOSE", FallingTones, 3},    // F8
-};
 
 }  // namespace
 
@@ -216,26 +205,26 @@ int LogOption(const char *arg)
 {
     if (!arg)
         return 0;
-    if (IEquals(arg, "/LOGIT") || IStarts(arg, "/LOGIT:") || IEquals(arg, "/LOGITKEEP") ||
-        IStarts(arg, "/LOGITKEEP:") || IEquals(arg, "/LOGITHARD") || IStarts(arg, "/LOGITHARD:")) {
+    if (!StrICmp(arg, "/LOGIT", 1) || IStartsWith(arg, "/LOGIT:") || !StrICmp(arg, "/LOGITKEEP", 1) ||
+        IStartsWith(arg, "/LOGITKEEP:") || !StrICmp(arg, "/LOGITHARD", 1) || IStartsWith(arg, "/LOGITHARD:")) {
         OpenLogFile(arg);
         return 1;
     }
-    if (IEquals(arg, "/LOGDEBUG") || IEquals(arg, "/LOGDBG")) {
+    if (!StrICmp(arg, "/LOGDEBUG", 1) || !StrICmp(arg, "/LOGDBG", 1)) {
         DebugLogging = 1;
         return 1;
     }
-    if (IStarts(arg, "/LOG:")) {
+    if (IStartsWith(arg, "/LOG:")) {
         LevelMask |= atoi(arg + 5);
         if (!FileLogging)
             OpenLogFile("/LOGIT");
         return 1;
     }
-    if (IEquals(arg, "/LOGITCLOSE")) {
+    if (!StrICmp(arg, "/LOGITCLOSE", 1)) {
         CloseLogFile();
         return 1;
     }
-    if (IEquals(arg, "/NOASSERT")) {
+    if (!StrICmp(arg, "/NOASSERT", 1)) {
         QuietAsserts = !QuietAsserts;
         return 1;
     }
@@ -254,6 +243,11 @@ int LogLevelPasses(int msgno, int mask)
 int LogQuietAssertions()
 {
     return QuietAsserts;
+}
+
+void SetQuietAssertions(int quiet)
+{
+    QuietAsserts = quiet ? 1 : 0;
 }
 
 int LogPrintf(const char *fmt, ...)
@@ -296,7 +290,7 @@ int AssertCondition(int cond, const char *condtext, const char *file, int line, 
     if (cond)
         return 1;
     int code = ARVEXPLAT::LastError();
-    std::string errtext = code ? ARVEXPLAT::SystemErrorText(code) : std::string();
+    std::string errtext = code ? SystemErrorText(code) : std::string();
 
     ASSERTHOOK hook = ReportHook;
     if (hook) {
@@ -314,7 +308,7 @@ int AssertCondition(int cond, const char *condtext, const char *file, int line, 
     if (!condtext)
         condtext = "<null>";
 
-    bool german = ReportLanguage == 7;
+    bool german = ReportLanguage == LANGUAGE_GERMAN;
     std::string block = Format(german ? "    Bedingung: %s\r\n    Datei: %s Zeile %d\r\n    Code : %dL (%s)\r\n    Info : %s\r\n"
                                       : "    Condition: %s\r\n    Location : %s line %d\r\n    Last Err.: %dL (%s)\r\n    Add. Info: %s\r\n",
                                condtext, shortname, line, code, errtext.c_str(), info);
@@ -352,22 +346,4 @@ int AssertFailFormat(const char *condtext, const char *file, int line, int quiet
     va_end(ap);
     ARVEXPLAT::SetLastError(code);
     return AssertCondition(0, condtext, file, line, info.c_str(), quiet);
-}
-
-void LogHotkeyFilter(unsigned msg, uintptr_t wparam, intptr_t lparam)
-{
-    int vkey = ARVEXPLAT::ListViewHotkey(msg, wparam, lparam);
-    if (!vkey)
-        return;
-    for (const HOTKEY &k : Hotkeys) {
-        if (k.vkey != vkey)
-            continue;
-        LogOption(k.option);
-        for (int i = 0; i < k.count; i++) {
-            ARVEXPLAT::Tone(k.tones[i].hz, k.tones[i].ms);
-            if (k.tones[i].pause)
-                ARVEXPLAT::Pause(k.tones[i].pause);
-        }
-        return;
-    }
 }

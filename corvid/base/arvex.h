@@ -20,6 +20,8 @@ int LogLevelPasses(int msgno, int mask);
 
 // 1 while "/NOASSERT" has turned the report boxes off.
 int LogQuietAssertions();
+// Turns the report boxes off (1) or on (0), whatever "/NOASSERT" did before.
+void SetQuietAssertions(int quiet);
 
 // As LogPrintf, but only when msgno passes the level mask.
 int LogPrintfLevel(int msgno, const char *fmt, ...)
@@ -38,10 +40,7 @@ int AssertFailFormat(const char *condtext, const char *file, int line, int quiet
 #endif
     ;
 
-// Ctrl+Shift+F5/F6/F8 in a list view open or close the log at run time.
-void LogHotkeyFilter(unsigned msg, uintptr_t wparam, intptr_t lparam);
-
-// The report's caption (the application title) and its language (7 German, else English).
+// The report's caption (the application title) and its language (LANGUAGE_GERMAN, else English).
 void SetAssertCaption(const char *caption);
 void SetAssertLanguage(int language);
 

@@ -106,20 +106,6 @@ void SetLastError(int code)
     errno = code;
 }
 
-std::string SystemErrorText(int code)
-{
-    return strerror(code);
-}
-
-std::string ModulePath()
-{
-    char buf[PATH_MAX];
-    ssize_t n = readlink("/proc/self/exe", buf, sizeof(buf) - 1);
-    if (n < 0)
-        return std::string();
-    return std::string(buf, n);
-}
-
 int AskContinue(const char *, const char *)
 {
     return 1;
@@ -127,20 +113,6 @@ int AskContinue(const char *, const char *)
 
 void DebugBreakRequest()
 {
-}
-
-void Tone(int, int)
-{
-}
-
-void Pause(int ms)
-{
-    usleep(ms * 1000);
-}
-
-int ListViewHotkey(unsigned, uintptr_t, intptr_t)
-{
-    return 0;
 }
 
 }  // namespace ARVEXPLAT

@@ -1,6 +1,5 @@
 // The log's Windows side: files, debugger output, the line mutex, the report box.
 #include <windows.h>
-#include <commctrl.h>
 
 #include "corvid/base/arvexplatform.h"
 
@@ -87,24 +86,6 @@ void SetLastError(int code)
     ::SetLastError((DWORD)code);
 }
 
-std::string SystemErrorText(int code)
-{
-    char buf[512];
-    DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, (DWORD)code, 0,
-                             buf, sizeof(buf), nullptr);
-    std::string text(buf, n);
-    while (!text.empty() && (text.back() == '\r' || text.back() == '\n'))
-        text.pop_back();
-    return text;
-}
-
-std::string ModulePath()
-{
-    char buf[MAX_PATH + 1];
-    DWORD n = GetModuleFileNameA(nullptr, buf, MAX_PATH);
-    return std::string(buf, n);
-}
-
 int AskContinue(const char *text, const char *caption)
 {
     // A box that cannot be shown (no desktop) lets the program go on.
@@ -116,28 +97,6 @@ void DebugBreakRequest()
     // Without a debugger the break would end the program; the caller goes on instead.
     if (IsDebuggerPresent())
         DebugBreak();
-}
-
-void Tone(int hz, int ms)
-{
-    Beep((DWORD)hz, (DWORD)ms);
-}
-
-void Pause(int ms)
-{
-    Sleep((DWORD)ms);
-}
-
-int ListViewHotkey(unsigned msg, uintptr_t, intptr_t lparam)
-{
-    if (msg != WM_NOTIFY || !lparam)
-        return 0;
-    const NMHDR *hdr = (const NMHDR *)lparam;
-    if (hdr->code != (UINT)LVN_KEYDOWN)
-        return 0;
-    if (GetKeyState(VK_CONTROL) >= 0 || GetKeyState(VK_SHIFT) >= 0)
-        return 0;
-    return ((const NMLVKEYDOWN *)lparam)->wVKey;
 }
 
 }  // namespace ARVEXPLAT

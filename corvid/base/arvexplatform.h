@@ -26,22 +26,9 @@ unsigned ThreadId();
 
 int LastError();
 void SetLastError(int code);
-// The system's message text for code, trailing line breaks removed; empty when none.
-std::string SystemErrorText(int code);
-
-// Full path of the running program file.
-std::string ModulePath();
-
 // The report box: 1 for Yes, 0 for No. Where there is no box, 1.
 int AskContinue(const char *text, const char *caption);
 // Breaks into an attached debugger; without one it does nothing.
 void DebugBreakRequest();
-
-void Tone(int hz, int ms);
-void Pause(int ms);
-
-// The virtual key of a list-view key-down notification sent while Ctrl and Shift are
-// held down; 0 for every other message.
-int ListViewHotkey(unsigned msg, uintptr_t wparam, intptr_t lparam);
 
 }  // namespace ARVEXPLAT

@@ -949,19 +949,37 @@ int StrICmp(const char *a, const char *b, int nullaware)
     }
 }
 
+BOOL IStartsWith(const char *text, const char *prefix)
+{
+    if (!text || !prefix)
+        return FALSE;
+    for (; *prefix; text++, prefix++) {
+        if (!*text || tolower((unsigned char)*text) != tolower((unsigned char)*prefix))
+            return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL IEndsWith(const STRING &text, const char *tail)
+{
+    int n = tail ? (int)strlen(tail) : 0;
+    return text.Buffer && tail && text.StrLen >= n && StrICmp(text.Buffer + text.StrLen - n, tail, 1) == 0;
+}
+
 void StringPoolShutdown()
 {
     if (poolClosed)
         return;
     CRITSECT *&lock = PoolLock();
-    lock->Enter();
-    while (poolCount > 0) {
-        char *block = poolStack[--poolCount];
-        POOL_UNPOISON(block, POOLBLOCK);
-        free(block);
+    {
+        CRITSECTLOCK hold(lock);
+        while (poolCount > 0) {
+            char *block = poolStack[--poolCount];
+            POOL_UNPOISON(block, POOLBLOCK);
+            free(block);
+        }
+        poolClosed = true;
     }
-    poolClosed = true;
-    lock->Leave();
     delete lock;
     lock = nullptr;
 }

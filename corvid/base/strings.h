@@ -81,7 +81,41 @@ STRING operator||(const STRING &s, const STRING &t);
 
 // Hands possibly-NULL text to C-library routines ("<NULL>", or NULL on request).
 const char *NullGuard(const char *p, const char *who);
+// Compares without regard to case (A..Z only, as the C locale folds). nullaware: NULL
+// equals only NULL; else a NULL is reported and compared as "<NULL>".
 int StrICmp(const char *a, const char *b, int nullaware);
+// text begins (ends) with prefix (tail), without regard to case; a NULL text never does.
+BOOL IStartsWith(const char *text, const char *prefix);
+BOOL IEndsWith(const STRING &text, const char *tail);
+
+// Calls visit(start, length) for each line of the first size bytes of text (size -1:
+// up to the NUL): a line ends at LF, a CR at its end is not part of it, and the text
+// behind the last LF is one more line (empty when text ends with LF). A NULL text has
+// no lines.
+template <typename VISIT>
+void ForEachLine(const char *text, int size, VISIT visit)
+{
+    if (!text)
+        return;
+    const char *stop = text;
+    if (size < 0)
+        while (*stop)
+            stop++;
+    else
+        stop = text + size;
+    for (const char *p = text;;) {
+        const char *end = p;
+        while (end < stop && *end != '\n')
+            end++;
+        int n = (int)(end - p);
+        if (n > 0 && p[n - 1] == '\r')
+            n--;
+        visit(p, n);
+        if (end == stop)
+            return;
+        p = end + 1;
+    }
+}
 void StringPoolShutdown();
 // Free 96-byte blocks the pool holds now (0 once it is closed).
 int StringPoolHeld();

@@ -11,35 +11,15 @@
 #include <vector>
 
 #include "corvid/base/arvex.h"
+#include "corvid/base/paths.h"
 
 APP App;
 
 namespace {
 
-#ifdef _WIN32
-const char SEPARATOR[] = "\\";
-#else
-const char SEPARATOR[] = "/";
-#endif
-
-bool IStarts(const char *text, const char *prefix)
-{
-    for (; *prefix; text++, prefix++) {
-        if (!*text || tolower((unsigned char)*text) != tolower((unsigned char)*prefix))
-            return false;
-    }
-    return true;
-}
-
 bool IsOption(const STRING &arg)
 {
     return arg.Buffer && (arg.Buffer[0] == '/' || arg.Buffer[0] == '-');
-}
-
-bool IEndsWith(const STRING &text, const char *tail)
-{
-    int n = (int)strlen(tail);
-    return text.StrLen >= n && StrICmp(text.Buffer + text.StrLen - n, tail, 1) == 0;
 }
 
 // A number as the C library reads it, held within range.
@@ -83,7 +63,7 @@ int APP::TestArgValue(const char *name, int n)
 {
     int found = 0;
     for (int i = 1; i < APP_MAXARGS && !Args[i].IsNull() && found <= n; i++) {
-        if (IsOption(Args[i]) && IStarts(Args[i].Buffer + 1, name))
+        if (IsOption(Args[i]) && IStartsWith(Args[i].Buffer + 1, name))
             found++;
     }
     int rc = found > n ? 1 : 0;
@@ -96,7 +76,7 @@ STRING APP::GetArgValue(const char *name, int n)
     STRING value;
     int found = 0;
     for (int i = 1; i < APP_MAXARGS && !Args[i].IsNull(); i++) {
-        if (!IsOption(Args[i]) || !IStarts(Args[i].Buffer + 1, name) || found++ < n)
+        if (!IsOption(Args[i]) || !IStartsWith(Args[i].Buffer + 1, name) || found++ < n)
             continue;
         if (Args[i].Buffer[0] == '/') {
             const char *v = Args[i].Buffer + 1 + strlen(name);
@@ -115,7 +95,7 @@ STRING APP::GetArgValue(const char *name, int n)
 
 void APP::BuildArguments(const char *cmdline, const char *programpath)
 {
-    ProgramDir = APPFRAME::ApplyBuildDirRule(APPFRAME::DirectoryPart(programpath));
+    ProgramDir = APPFRAME::ApplyBuildDirRule(PATHS::DirectoryPart(programpath, TRUE));
     APPFRAME::ChangeDirectory(ProgramDir.Buffer);
 
     // Every token is offered to the logging options, even past the table's room: a
@@ -133,7 +113,7 @@ void APP::BuildArguments(const char *cmdline, const char *programpath)
         count = 1;
 
     STRING candidates[2];
-    candidates[0] = APPFRAME::JoinPath(ProgramDir, "commandline.ini");
+    candidates[0] = PATHS::JoinPath(ProgramDir, "commandline.ini");
     STRING path(programpath);
     if (IEndsWith(path, ".exe"))
         candidates[1] = path.Left(path.StrLen - 4) || "_commandline.ini";
@@ -142,31 +122,21 @@ void APP::BuildArguments(const char *cmdline, const char *programpath)
         if (file.IsNull())
             continue;
         LogPrintf("Trying %s\n", file.Buffer);
-        FILE *f = fopen(file.Buffer, "r");
-        if (!f)
+        // Text mode, as the C library reads a text file: CR LF and a closing Ctrl+Z.
+        STRING text;
+        if (!text.Load(file.Buffer, "r"))
             continue;
-        std::string line;
-        for (int c = getc(f);; c = getc(f)) {
-            if (c != EOF && c != '\n') {
-                line += (char)c;
-                continue;
-            }
-            // Text mode drops CR before LF on Windows; do the same everywhere.
-            if (c == '\n' && !line.empty() && line.back() == '\r')
-                line.pop_back();
-            if (!line.empty()) {
-                STRING arg(line.c_str());
-                arg.Strip('B', " \t");
-                LogOption(arg.Buffer);
-                // Arguments beyond the table's room are dropped; a NULL entry always ends it.
-                if (count < APP_MAXARGS - 1)
-                    Args[count++] = arg;
-            }
-            line.clear();
-            if (c == EOF)
-                break;
-        }
-        fclose(f);
+        ForEachLine(text.Buffer, text.StrLen, [this, &count](const char *start, int len) {
+            if (len == 0)
+                return;
+            // A NUL ends the line's text, as it would end any C string.
+            STRING arg(std::string(start, (size_t)len).c_str());
+            arg.Strip('B', " \t");
+            LogOption(arg.Buffer);
+            // Arguments beyond the table's room are dropped; a NULL entry always ends it.
+            if (count < APP_MAXARGS - 1)
+                Args[count++] = arg;
+        });
         LogPrintf("Processing %s done\n", file.Buffer);
     }
 
@@ -224,31 +194,13 @@ int SplitCommandLine(const char *cmdline, STRING *tokens, int max)
     return count;
 }
 
-STRING DirectoryPart(const char *path)
-{
-    const char *cut = nullptr;
-    for (const char *p = path ? path : ""; *p; p++) {
-        if (*p == '\\' || *p == '/' || *p == ':')
-            cut = p;
-    }
-    if (!cut)
-        return STRING(".");
-    int len = (int)(cut - path);
-    // A root keeps its separator: "C:" or "" alone would name the drive's current folder.
-    if ((*cut == '\\' || *cut == '/') && (len == 0 || (len == 2 && path[1] == ':')))
-        len++;
-    STRING dir;
-    dir.Make(len, path);
-    return dir;
-}
-
 STRING ApplyBuildDirRule(const STRING &dir)
 {
     static const char *const endings[] = {"Debug", "Debug2", "Release", "Release2"};
     if (dir.IsNull())
         return dir;
-    STRING probe = dir || SEPARATOR || ".." || SEPARATOR || "main.cpp";
-    if (!FileExists(probe.Buffer))
+    STRING probe = dir || PATH_SEPARATOR || ".." || PATH_SEPARATOR || "main.cpp";
+    if (!PATHS::IsFile(probe.Buffer))
         return dir;
     for (const char *ending : endings) {
         int n = (int)strlen(ending);
@@ -266,7 +218,10 @@ int LanguageNumber(const char *value)
     static const struct {
         const char *name;
         int number;
-    } names[] = {{"GER", 7}, {"ENGL", 9}, {"FRENCH", 12}, {"HUNGARIAN", 14}};
+    } names[] = {{"GER", LANGUAGE_GERMAN},
+                 {"ENGL", LANGUAGE_ENGLISH},
+                 {"FRENCH", LANGUAGE_FRENCH},
+                 {"HUNGARIAN", LANGUAGE_HUNGARIAN}};
     if (!value)
         return 0;
     for (const auto &n : names) {
@@ -279,34 +234,15 @@ int LanguageNumber(const char *value)
 const char *LanguageLibraryFile(int language)
 {
     switch (language) {
-    case 7:
+    case LANGUAGE_GERMAN:
         return "german.dll";
-    case 12:
+    case LANGUAGE_FRENCH:
         return "french.dll";
-    case 14:
+    case LANGUAGE_HUNGARIAN:
         return "hungarian.dll";
     default:
         return "english.dll";
     }
-}
-
-STRING JoinPath(const STRING &dir, const char *name)
-{
-    STRING path(dir);
-    path.NotNull();
-    if (path.StrLen == 0 || (path.Buffer[path.StrLen - 1] != '\\' && path.Buffer[path.StrLen - 1] != '/'))
-        path.Append(SEPARATOR);
-    path.Append(name);
-    return path;
-}
-
-BOOL FileExists(const char *path)
-{
-    FILE *f = path ? fopen(path, "rb") : nullptr;
-    if (!f)
-        return FALSE;
-    fclose(f);
-    return TRUE;
 }
 
 }  // namespace APPFRAME

@@ -2,6 +2,7 @@
 // the command line and commandline.ini, the language choice and the language library.
 #pragma once
 
+#include "corvid/base/languages.h"
 #include "corvid/base/strings.h"
 
 #define APP_MAXARGS 128
@@ -10,7 +11,7 @@ class APP {
 public:
     void *hInstance;      // HINSTANCE of the program
     void *hResource;      // module that dialogs, icons and texts come from
-    int Language;         // 7 German, 9 English, 12 French, 14 Hungarian, or the locale's
+    int Language;         // a LANGUAGENUMBER, or the locale's
     STRING Title;         // caption of the frame's own message boxes
     STRING ProgramDir;    // program directory after the build-directory rule
     STRING Args[APP_MAXARGS];
@@ -46,17 +47,13 @@ int ProgramMain(int argc, char **argv);
 namespace APPFRAME {
 // Splits a command line by the frame's rules (blanks only, double quotes group).
 int SplitCommandLine(const char *cmdline, STRING *tokens, int max);
-// The directory part of a path: text before the last "\", "/" or ":", else ".".
-STRING DirectoryPart(const char *path);
 // Cuts a trailing "\Debug", "\Debug2", "\Release" or "\Release2" when dir\..\main.cpp exists.
 STRING ApplyBuildDirRule(const STRING &dir);
-// "GER" -> 7, "ENGL" -> 9, "FRENCH" -> 12, "HUNGARIAN" -> 14, else the number the text reads.
+// "GER", "ENGL", "FRENCH", "HUNGARIAN" (any case) -> its LANGUAGENUMBER, else the
+// number the text reads.
 int LanguageNumber(const char *value);
-// "german.dll", "french.dll", "hungarian.dll" for 7, 12, 14; "english.dll" otherwise.
+// "german.dll", "french.dll", "hungarian.dll" for German, French, Hungarian; "english.dll" otherwise.
 const char *LanguageLibraryFile(int language);
-// Joins a directory and a file name with the platform's separator.
-STRING JoinPath(const STRING &dir, const char *name);
-BOOL FileExists(const char *path);
 // Platform side: makes dir the current directory.
 BOOL ChangeDirectory(const char *dir);
 }  // namespace APPFRAME

@@ -7,6 +7,7 @@
 
 #include "corvid/frame/app.h"
 #include "corvid/base/arvex.h"
+#include "corvid/base/sysinfo.h"
 
 int APP::WinMain(HINSTANCE instance, HINSTANCE, LPSTR cmdline, int)
 {
@@ -15,9 +16,7 @@ int APP::WinMain(HINSTANCE instance, HINSTANCE, LPSTR cmdline, int)
 
     App.hInstance = instance;
     App.hResource = instance;
-    char path[MAX_PATH + 1] = "";
-    GetModuleFileNameA(instance, path, 256);
-    App.BuildArguments(linecopy, path);
+    App.BuildArguments(linecopy, ModulePath(instance).c_str());
 
     LogPrintf("APP::WinMain instance=%08x parm=%s\n", (unsigned)(uintptr_t)instance, NullGuard(cmdline, "parm"));
 

@@ -6,6 +6,7 @@
 
 #include "corvid/frame/app.h"
 #include "corvid/base/arvex.h"
+#include "corvid/base/paths.h"
 
 namespace APPFRAME {
 
@@ -25,8 +26,8 @@ int APP::LoadLanguageLibrary(const char *programpath, const char *name, const ch
     Title.Append(" (").Append(appname).Append(" ").Append(NullGuard(version, "version")).Append(")");
     SetAssertCaption(Title.Buffer);
 
-    STRING base = APPFRAME::JoinPath(APPFRAME::ApplyBuildDirRule(APPFRAME::DirectoryPart(programpath)),
-                                     NullGuard(name, "name"));
+    STRING base = PATHS::JoinPath(APPFRAME::ApplyBuildDirRule(PATHS::DirectoryPart(programpath, TRUE)),
+                                  NullGuard(name, "name"));
     for (;;) {
         STRING file = base || APPFRAME::LanguageLibraryFile(Language);
         HMODULE lib = LoadLibraryA(file.Buffer);
@@ -34,8 +35,8 @@ int APP::LoadLanguageLibrary(const char *programpath, const char *name, const ch
             hResource = lib;
             return 1;
         }
-        if (Language == 7 || Language == 12 || Language == 14) {
-            Language = 9;
+        if (Language == LANGUAGE_GERMAN || Language == LANGUAGE_FRENCH || Language == LANGUAGE_HUNGARIAN) {
+            Language = LANGUAGE_ENGLISH;
             SetAssertLanguage(Language);
             continue;
         }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "corvid/base/arvex.h"
+#include "corvid/base/sysinfo.h"
 
 namespace {
 
@@ -103,20 +104,9 @@ int OSYS::WinVersion()
 STRING OSYS::ErrorText(int code)
 {
     DWORD err = code == -4711 ? GetLastError() : (DWORD)code;
-    char buf[256] = "<no error>";
-    // The system allocates, so a text longer than the buffer is cut rather than lost.
-    // Without IGNORE_INSERTS a message with %1 would read arguments that were never passed.
-    char *msg = NULL;
-    DWORD n = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                 FORMAT_MESSAGE_IGNORE_INSERTS,
-                             NULL, err, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), (char *)&msg, 0, NULL);
-    if (n > 0 && msg) {
-        strncpy(buf, msg, sizeof(buf) - 1);
-        buf[sizeof(buf) - 1] = 0;
-    }
-    if (msg)
-        LocalFree(msg);
-    STRING text(buf);
+    // At most 255 characters, as the callers' texts have always been.
+    std::string system = SystemErrorText((int)err).substr(0, 255);
+    STRING text(system.empty() ? "<no error>" : system.c_str());
     text.Strip('R', "\r\n");
     return text;
 }

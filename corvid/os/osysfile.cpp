@@ -7,89 +7,23 @@
 
 #include "corvid/base/arvex.h"
 #include "corvid/base/dynarray.h"
-
-#ifdef _WIN32
-#include <io.h>
-#else
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
-
-namespace {
-
-BOOL IsSeparator(char c) { return c == '\\' || c == '/' || c == ':'; }
-
-int LastSeparator(const STRING &s)
-{
-    for (int i = s.StrLen - 1; i >= 0; i--)
-        if (IsSeparator(s.Buffer[i]))
-            return i;
-    return -1;
-}
-
-STRING WorkingDirectory()
-{
-#ifdef _WIN32
-    return OSYS::CurrentDirectory();
-#else
-    char buf[4096];
-    return STRING(getcwd(buf, sizeof(buf)));
-#endif
-}
-
-}  // namespace
+#include "corvid/base/paths.h"
 
 FILEPATH::FILEPATH(const char *text) : Path(text) {}
 
 FILEPATH::FILEPATH(const char *directory, const char *name)
 {
-    Path = directory && *directory ? STRING(directory) : WorkingDirectory();
-    Path.NotNull();
-    if (Path.StrLen == 0 || Path.Buffer[Path.StrLen - 1] != '\\')
-        Path.Append("\\");
-    Path.Append(NullGuard(name, "FILEPATH name"));
+    Path = PATHS::JoinPath(directory && *directory ? STRING(directory) : OSYS::CurrentDirectory(),
+                           NullGuard(name, "FILEPATH name"), "\\", FALSE);
 }
 
-BOOL FILEPATH::Exists() const
-{
-    if (Path.IsNull())
-        return FALSE;
-#ifdef _WIN32
-    return _access(Path.Buffer, 0) == 0;
-#else
-    return access(Path.Buffer, F_OK) == 0;
-#endif
-}
+BOOL FILEPATH::Exists() const { return PATHS::Exists(Path.Buffer); }
 
-BOOL FILEPATH::IsDirectory() const
-{
-    if (Path.IsNull() || Path.StrLen == 0)
-        return FALSE;
-#ifdef _WIN32
-    // GetFileAttributes, unlike the C library's stat, accepts "C:" and a trailing backslash.
-    DWORD attributes = GetFileAttributesA(Path.Buffer);
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-#else
-    struct stat st;
-    return stat(Path.Buffer, &st) == 0 && S_ISDIR(st.st_mode);
-#endif
-}
+BOOL FILEPATH::IsDirectory() const { return PATHS::IsDirectory(Path.Buffer); }
 
-STRING FILEPATH::Directory() const
-{
-    int i = LastSeparator(Path);
-    if (i < 0)
-        return STRING(".");
-    return Path.Left(i);
-}
+STRING FILEPATH::Directory() const { return PATHS::DirectoryPart(Path.Buffer, FALSE); }
 
-STRING FILEPATH::Name() const
-{
-    int i = LastSeparator(Path);
-    if (i < 0)
-        return Path;
-    return Path.Mid(i + 1);
-}
+STRING FILEPATH::Name() const { return PATHS::NamePart(Path); }
 
 #ifdef _WIN32
 
@@ -246,8 +180,8 @@ BOOL OSYS::CopyTree(const char *fromdir, const char *to, const char *pattern, BO
         STRING rest = source.Mid(fl);
         // A source given with its trailing backslash (a drive root always is) leaves
         // the rest without one: put it back, or the files land beside the target.
-        if (rest.StrLen > 0 && !IsSeparator(rest.Buffer[0]) && target.StrLen > 0 &&
-            !IsSeparator(target.Buffer[target.StrLen - 1]))
+        if (rest.StrLen > 0 && !PATHS::IsSeparator(rest.Buffer[0]) && target.StrLen > 0 &&
+            !PATHS::IsSeparator(target.Buffer[target.StrLen - 1]))
             target.Append("\\");
         target.Append(rest);
         if (FILEPATH(source.Buffer).IsDirectory()) {

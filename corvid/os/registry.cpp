@@ -3,8 +3,10 @@
 #include "corvid/os/registry.h"
 
 #include <cstring>
+#include <string>
 
 #include "corvid/base/arvex.h"
+#include "corvid/base/sysinfo.h"
 
 namespace {
 
@@ -155,17 +157,15 @@ BOOL SetAutostart(const char *name, const char *command)
     if (command == NULL) {
         rc = RegDeleteValueA(hk, name);
     } else {
-        char self[256];
+        std::string self;
         if (StrICmp(command, "<self>", 1) == 0) {
-            DWORD n = GetModuleFileNameA(NULL, self, sizeof(self));
-            // A cut-off path would start some other program, or none.
-            if (n == 0 || n >= sizeof(self)) {
+            self = ModulePath();
+            if (self.empty()) {
                 RegCloseKey(hk);
-                LogPrintfLevel(2, "SetAutostart value= %s; path too long\n", NullGuard(name, "SetAutostart"));
+                LogPrintfLevel(2, "SetAutostart value= %s; no program path\n", NullGuard(name, "SetAutostart"));
                 return FALSE;
             }
-            self[n] = 0;
-            command = self;
+            command = self.c_str();
         }
         rc = RegSetValueExA(hk, name, 0, REG_SZ, (const BYTE *)command, (DWORD)strlen(command) + 1);
     }

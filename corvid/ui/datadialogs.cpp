@@ -5,6 +5,8 @@
 
 #include "corvid/base/arvex.h"
 #include "corvid/base/dynarray.h"
+#include "corvid/base/lock.h"
+#include "corvid/base/paths.h"
 #include "corvid/ui/wincontrols.h"
 
 static const char *Text(const STRING *s) { return (s && s->Buffer) ? s->Buffer : ""; }
@@ -128,7 +130,7 @@ void LISTBINDING::ToControl(HWND dialog)
     BOOL selected = FALSE;
     if (Items) {
         lb.ResetContent();
-        Items->Lock();
+        CRITSECTLOCK hold(Items->pLock);
         int n = Items->Count();
         for (int i = 0; i < n; i++)
             lb.AddString(Text(Items->Get(i)));
@@ -138,7 +140,6 @@ void LISTBINDING::ToControl(HWND dialog)
                 selected = TRUE;
             }
         }
-        Items->Unlock();
     } else {
         int i = lb.FindString(value);
         if (i >= 0) {
@@ -256,16 +257,6 @@ BINDING *DATADIALOG::FindBinding(int id)
     return nullptr;
 }
 
-static BOOL FileExists(const char *name, BOOL directory)
-{
-    if (!*name)
-        return FALSE;
-    DWORD attr = GetFileAttributesA(name);
-    if (attr == INVALID_FILE_ATTRIBUTES)
-        return FALSE;
-    return directory ? (attr & FILE_ATTRIBUTE_DIRECTORY) != 0 : TRUE;
-}
-
 BOOL DATADIALOG::EvaluateRule(int entry)
 {
     DEPENDENCY &d = DisableItems[entry];
@@ -283,10 +274,10 @@ BOOL DATADIALOG::EvaluateRule(int entry)
         case 1: return *t == 0;
         case 2: return lstrcmpiA(t, Text(&d.Compare)) == 0;
         case 3: return lstrcmpiA(t, Text(&d.Compare)) != 0;
-        case 4: return FileExists(t, FALSE);
-        case 5: return !FileExists(t, FALSE);
-        case 6: return FileExists(t, TRUE);
-        case 7: return !FileExists(t, TRUE);
+        case 4: return PATHS::Exists(t);
+        case 5: return !PATHS::Exists(t);
+        case 6: return PATHS::IsDirectory(t);
+        case 7: return !PATHS::IsDirectory(t);
         }
     } else if (lstrcmpiA(name, "Button") == 0) {
         if (IsPushButton(cdepend))

@@ -7,19 +7,6 @@
 
 static const char *Text(const char *p) { return p ? p : ""; }
 
-void InitControlClasses()
-{
-    static BOOL done = FALSE;
-    if (done)
-        return;
-    INITCOMMONCONTROLSEX icc;
-    icc.dwSize = sizeof(icc);
-    icc.dwICC = ICC_PROGRESS_CLASS | ICC_UPDOWN_CLASS | ICC_STANDARD_CLASSES;
-    if (!InitCommonControlsEx(&icc))
-        InitCommonControls();
-    done = TRUE;
-}
-
 CONTROL::CONTROL(const char *classname, DWORD style, const char *text, int x, int y, int width, int height,
                  HWND parent, int id, DWORD exstyle)
 {

@@ -53,6 +53,3 @@ public:
     PROGRESS(HWND parent, int id);
     LRESULT SetPos(int value);
 };
-
-// Registers the common control classes once (progress bar, up-down).
-void InitControlClasses();

@@ -1,14 +1,29 @@
 #include "corvid/ui/windows.h"
 
+#include <commctrl.h>
 #include <cstdlib>
 #include <cstring>
 
 #include "corvid/frame/app.h"
 #include "corvid/base/arvex.h"
-#include "corvid/ui/winhelp.h"
-#include "corvid/ui/wincontrols.h"
+#include "corvid/ui/loghotkeys.h"
 
 static int ClassCounter = 0;
+
+HELPHANDLER WINDOW::HelpHandler = nullptr;
+
+void InitControlClasses()
+{
+    static BOOL done = FALSE;
+    if (done)
+        return;
+    INITCOMMONCONTROLSEX icc;
+    icc.dwSize = sizeof(icc);
+    icc.dwICC = ICC_PROGRESS_CLASS | ICC_UPDOWN_CLASS | ICC_STANDARD_CLASSES;
+    if (!InitCommonControlsEx(&icc))
+        InitCommonControls();
+    done = TRUE;
+}
 
 HMODULE ResourceModule()
 {
@@ -285,7 +300,7 @@ LRESULT WINDOW::WindowProc(UINT msg, WPARAM wparam, LPARAM lparam)
         PostMessageA(hWnd, WM_CLOSE, 0, 0);
         return 0;
     case WM_HELP:
-        return ShowContextHelp(GetFocus(), this) ? 1 : 0;
+        return HelpHandler && HelpHandler(GetFocus(), this) ? 1 : 0;
     case WMU_GETID:
         if (wparam)
             *(int *)wparam = Id;

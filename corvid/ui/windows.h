@@ -16,6 +16,13 @@
 
 typedef LRESULT (*MESSAGEHOOK)(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
 
+class WINDOW;
+// Answers WM_HELP for window (focus: the focused control); TRUE when help was handled.
+typedef BOOL (*HELPHANDLER)(HWND focus, WINDOW *window);
+
+// Registers the common control classes once (progress bar, up-down).
+void InitControlClasses();
+
 // The module dialogs, menus and icons come from: App.hResource, else the program.
 HMODULE ResourceModule();
 
@@ -67,6 +74,10 @@ public:
     static BOOL IsPushButton(HWND hwnd);
     static BOOL IsRadioButton(HWND hwnd);
     static HFONT MakeFont(const char *face, int points, BOOL bold, BOOL italic);
+
+    // What WM_HELP calls; the help module sets it when a help file is named, and
+    // until then WM_HELP answers 0.
+    static HELPHANDLER HelpHandler;
 
     // The class name the next window without one gets; counts per generated name.
     static int NextClassNumber();

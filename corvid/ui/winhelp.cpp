@@ -38,6 +38,7 @@ static FILE *OpenCompanion(const STRING &name, const char *ext)
 void HELPFILE::SetFile(const char *name)
 {
     File = name ? name : "";
+    WINDOW::HelpHandler = ShowContextHelp;
     NumHelpIds = 0;
     for (int &id : HelpIds)
         id = -1;

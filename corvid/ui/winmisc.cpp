@@ -13,6 +13,7 @@
 
 #include "corvid/frame/app.h"
 #include "corvid/base/arvex.h"
+#include "corvid/base/paths.h"
 #include "corvid/os/osys.h"
 #include "corvid/os/registry.h"
 #include "corvid/ui/windows.h"
@@ -98,15 +99,13 @@ int StartProgram(const char *path, const char *args, const char *workdir, const 
 std::string WINMISC::FilterPairs(const char *filter, int language)
 {
     if (!filter)
-        filter = language == 7 ? "\nAlle Dateien|*.*" : "\nAll Files|*.*";
+        filter = language == LANGUAGE_GERMAN ? "\nAlle Dateien|*.*" : "\nAll Files|*.*";
     std::string pairs;
-    const char *p = filter;
-    for (int n = 0;; n++) {
-        const char *end = strchr(p, '\n');
-        std::string line(p, end ? (size_t)(end - p) : strlen(p));
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (!line.empty() && !(n == 0 && line[0] == '.')) {
+    int n = 0;
+    ForEachLine(filter, -1, [&pairs, &n](const char *start, int len) {
+        std::string line(start, (size_t)len);
+        bool first = n++ == 0;
+        if (!line.empty() && !(first && line[0] == '.')) {
             size_t bar = line.find('|');
             std::string desc = line.substr(0, bar);
             std::string pattern = bar == std::string::npos ? "" : line.substr(bar + 1);
@@ -116,10 +115,7 @@ std::string WINMISC::FilterPairs(const char *filter, int language)
             pairs += pattern;
             pairs += '\0';
         }
-        if (!end)
-            break;
-        p = end + 1;
-    }
+    });
     pairs += '\0';
     return pairs;
 }
@@ -132,12 +128,6 @@ struct FOLDERPICK {
     BOOL Done;
 };
 static FOLDERPICK Custom;
-
-static BOOL IsDirectory(const char *path)
-{
-    DWORD a = GetFileAttributesA(path);
-    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
-}
 
 static void SetFileNameField(HWND frame, const char *text)
 {
@@ -162,7 +152,7 @@ static LRESULT CALLBACK FolderFrameProc(HWND hwnd, UINT msg, WPARAM wparam, LPAR
             lstrcpynA(path, name, sizeof path);
         else
             snprintf(path, sizeof path, "%s\\%s", folder, name);
-        if (IsDirectory(path)) {
+        if (PATHS::IsDirectory(path)) {
             lstrcpynA(::Custom.Result, path, sizeof ::Custom.Result);
             ::Custom.Done = TRUE;
             SetCurrentDirectoryA(::Custom.SavedDir);
@@ -216,7 +206,7 @@ const char *FileDialog(HWND owner, const char *title, const char *initial, int m
     file[0] = 0;
     dir = STRING();
     if (initial && *initial) {
-        if (mode != FILEDIALOG_FOLDER && IsDirectory(initial)) {
+        if (mode != FILEDIALOG_FOLDER && PATHS::IsDirectory(initial)) {
             dir = initial;
         } else {
             const char *slash = strrchr(initial, '\\');
@@ -388,24 +378,16 @@ static SIZE MeasureText(HWND edit, HFONT font, const char *text)
     SIZE total = {0, 0};
     HDC dc = GetDC(edit);
     HGDIOBJ old = SelectObject(dc, font);
-    const char *p = text;
-    for (;;) {
-        const char *end = strchr(p, '\n');
-        int n = end ? (int)(end - p) : (int)strlen(p);
-        if (n > 0 && p[n - 1] == '\r')
-            n--;
+    ForEachLine(text, -1, [dc, &total](const char *start, int n) {
         SIZE s;
         if (n == 0)
             GetTextExtentPoint32A(dc, " ", 1, &s);
         else
-            GetTextExtentPoint32A(dc, p, n, &s);
+            GetTextExtentPoint32A(dc, start, n, &s);
         if (s.cx > total.cx)
             total.cx = s.cx;
         total.cy += s.cy;
-        if (!end)
-            break;
-        p = end + 1;
-    }
+    });
     SelectObject(dc, old);
     ReleaseDC(edit, dc);
     return total;
@@ -435,7 +417,7 @@ HWND ShowNotice(HWND owner, const char *caption, const char *text, const char *k
     notice->hEdit = CreateWindowExA(WS_EX_CLIENTEDGE, "EDIT", shown.Buffer,
                                     WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_READONLY | WS_VSCROLL | ES_AUTOVSCROLL,
                                     0, 0, 10, 10, hwnd, (HMENU)1001, nullptr, nullptr);
-    const char *boxtext = App.Language == 7 ? "Dieses Fenster nicht mehr anzeigen" : "Do not show this window again";
+    const char *boxtext = App.Language == LANGUAGE_GERMAN ? "Dieses Fenster nicht mehr anzeigen" : "Do not show this window again";
     notice->hCheck = CreateWindowExA(0, "BUTTON", boxtext,
                                      WS_CHILD | WS_TABSTOP | BS_AUTOCHECKBOX | (notice->Remembers() ? WS_VISIBLE : 0),
                                      0, 0, 10, 10, hwnd, (HMENU)1002, nullptr, nullptr);

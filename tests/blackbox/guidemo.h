@@ -10,3 +10,14 @@
 #define IDC_APPLY 1006
 #define IDC_RESET 1007
 #define IDC_NEXT 1008
+#define IDC_PROGRESS 1009
+#define IDC_STEP 1010
+#define IDC_FILES 1011
+#define IDC_PAGE 1012
+#define IDC_PAGEAREA 1013
+
+// Child pages shown inside the dialog, as a wizard frame shows its pages: each page's
+// control id is its template number.
+#define IDD_PAGE_FIRST 201
+#define IDD_PAGE_LAST 203
+#define IDC_PAGETEXT 1101

@@ -6,6 +6,7 @@ set -euo pipefail
 bb_init "$1"
 
 NAME=1001 AGREE=1002 COLOURS=1003 SIZES=1004 STATUS=1005 APPLY=1006 RESET=1007 NEXT=1008
+PROGRESS=1009 STEP=1010 FILES=1011 PAGE=1012 PAGETEXT=1101
 
 bb_start guidemo.exe 300
 W=(--pid "$BB_WINPID" --title "GUI demo")
@@ -49,6 +50,28 @@ bb_screenshot filled
 colours=$(identify -format %k "$BB_ARTEFACTS/filled.png")
 [ "$colours" -gt 3 ] || bb_fail "screenshot filled has only $colours colours"
 
+# A progress bar's position and range; a list view's items and check boxes, read from
+# the program's own memory.
+bb_assert_eq "enabled=1 visible=1 pos=0 min=0 max=200 focused=0" "$(bb_drive state "${W[@]}" --id $PROGRESS)"
+bb_assert_eq "Program files
+Help files
+Samples" "$(bb_drive items "${W[@]}" --id $FILES)"
+bb_assert_eq "0 Program files
+1 Help files
+0 Samples" "$(bb_drive checks "${W[@]}" --id $FILES)"
+bb_assert_contains "$(bb_drive state "${W[@]}" --id $FILES)" "selected=-1 count=3"
+bb_drive click "${W[@]}" --id $STEP state --id $PROGRESS --expect pos=50 --timeout 0 \
+    checks --id $FILES --expect "1 1 0" --timeout 0 >/dev/null
+bb_drive click "${W[@]}" --id $STEP state --id $PROGRESS --expect "pos=100 max=200" --timeout 0 >/dev/null
+
+# The page a wizard frame shows: its child dialog's id is the page's template number.
+bb_assert_eq 201 "$(bb_drive page "${W[@]}")"
+# The demo changes its page a moment after the click: --expect waits for it.
+bb_drive click "${W[@]}" --id $PAGE page --expect 202 >/dev/null
+bb_assert_eq "Second page" "$(bb_drive text "${W[@]}" --id $PAGETEXT)"
+bb_screenshot pages
+bb_drive click "${W[@]}" --id $PAGE page --expect 203 click --id $PAGE page --expect 201 >/dev/null
+
 # A message box opened by a click: the click returns, the box is found by its text.
 for answer in no yes; do
     bb_drive click "${W[@]}" --id $RESET
@@ -61,7 +84,7 @@ for answer in no yes; do
 done
 # The program goes on after its MessageBox call returns: wait for what it does next.
 bb_drive text "${W[@]}" --id $STATUS --expect reset state --id $AGREE --expect checked=0 \
-    text --id $NAME --expect "" >/dev/null
+    text --id $NAME --expect "" checks --id $FILES --expect "0 0 0" state --id $PROGRESS --expect pos=0 >/dev/null
 
 # Keys other than a dialog's Escape and Return are posted input: wait for their effect.
 bb_drive key "${W[@]}" --id $NAME --vk X key --id $NAME --vk Y text --id $NAME --expect xy >/dev/null
@@ -77,7 +100,7 @@ done <<EOF
 1|no control id=4242 in pid=$BB_WINPID|text --pid $BB_WINPID --id 4242 --timeout 300
 1|is not usable after 300 ms: disabled|click --pid $BB_WINPID --id $NEXT --timeout 300
 1|no title="No such window" after 300 ms|wait-window --title "No such window" --timeout 300
-1|no message box with a yes button after 300 ms|msgbox --answer yes --timeout 300
+1|no message box with a yes button after 300 ms|msgbox --pid $BB_WINPID --answer yes --timeout 300
 1|has no item "Purple"|select --pid $BB_WINPID --id $COLOURS --string Purple
 1|has 3 items, no index 3|select --pid $BB_WINPID --id $SIZES --index 3
 1|expected text "wrong", got "reset"|text --pid $BB_WINPID --id $STATUS --expect wrong --timeout 300
@@ -85,6 +108,9 @@ done <<EOF
 2|unknown command "frobnicate"|frobnicate
 2|needs --text|settext --pid $BB_WINPID --id $NAME
 2|this control has no state "colour"|state --pid $BB_WINPID --id $NAME --expect colour=1
+2|is no list view|checks --pid $BB_WINPID --id $COLOURS
+1|expected checks "1 1 1", got "0 0 0"|checks --pid $BB_WINPID --id $FILES --expect "1 1 1" --timeout 300
+1|expected page 209, it shows page 201|page --pid $BB_WINPID --title "GUI demo" --expect 209 --timeout 300
 EOF
 
 # Return presses the default button: OK, whose exit code needs more than 8 bits.

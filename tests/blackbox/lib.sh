@@ -35,6 +35,7 @@ bb_init() {
     BB_LAST_DISPLAY=$BB_SHARED_DISPLAY
     BB_XVFB_PID=
     BB_STARTED=()
+    BB_ON_EXIT=()
     BB_COUNT=0
     trap bb_cleanup EXIT
     # Bash runs no EXIT trap when a signal ends it: make the usual ones an exit.
@@ -60,10 +61,42 @@ bb_fail() {
     exit 1
 }
 
+# bb_winpath PATH: the Windows name of a Unix path (Wine's Z: drive is the Unix root).
 bb_winpath() {
     local p
     p=$(realpath -m "$1")
     printf 'Z:%s' "${p//\//\\}"
+}
+
+# bb_reg ARGS...: Wine's reg tool (add, delete, query ...); its output, without CRs, in
+# BB_TMP/reg.out, its exit status returned. Through files: Wine's background processes
+# must not hold a caller's pipe.
+bb_reg() {
+    local rc=0
+    wine reg "$@" </dev/null >"$BB_TMP/reg.raw" 2>/dev/null || rc=$?
+    tr -d '\r' <"$BB_TMP/reg.raw" >"$BB_TMP/reg.out"
+    return $rc
+}
+
+# bb_reg_value KEY NAME: one value as "TYPE DATA" (e.g. "REG_SZ hello"); nothing, and
+# status 1, when the key or the value is missing.
+bb_reg_value() {
+    bb_reg query "$1" /v "$2" || return 1
+    sed -n "s/^ *$2 \{2,\}\(REG_[A-Z_]*\) *\(.*\)\$/\1 \2/p" "$BB_TMP/reg.out"
+}
+
+# bb_reg_has_key KEY: status 0 when the key exists.
+bb_reg_has_key() {
+    bb_reg query "$1"
+}
+
+# bb_reg_delete KEY [NAME]: removes the key (or only its value NAME); missing is no error.
+bb_reg_delete() {
+    if [ -n "${2:-}" ]; then
+        bb_reg delete "$1" /v "$2" /f || true
+    else
+        bb_reg delete "$1" /f || true
+    fi
 }
 
 # A display of this test's own, the size of the shared one.
@@ -82,7 +115,8 @@ bb_own_display() {
     BB_OWN_DISPLAY=":$(tr -d '\n' <"$fdfile")"
 }
 
-# bb_start [--plain] PROGRAM [ARGS...]: starts PROGRAM (a name in BB_BIN, or a path) in
+# bb_start [--plain] PROGRAM [ARGS...]: starts PROGRAM (a name in BB_BIN, a path, or a
+# Windows path such as M:\\prog.exe) in
 # the background, stdio detached (output goes to BB_ARTEFACTS/NAME-N.log). Sets BB_PID
 # (the Unix process that waits for it) and BB_WINPID (its Windows process id).
 bb_start() {
@@ -93,11 +127,18 @@ bb_start() {
     fi
     local prog=${1:?bb_start needs a program}
     shift
-    [ "${prog#*/}" != "$prog" ] || prog="$BB_BIN/$prog"
-    [ -f "$prog" ] || bb_fail "no program $prog"
+    # A Windows path ("M:\\x.exe") is started under that name, as it stands.
+    local winprog=
+    if [[ "$prog" =~ ^[A-Za-z]:\\ ]]; then
+        winprog=$prog
+    else
+        [ "${prog#*/}" != "$prog" ] || prog="$BB_BIN/$prog"
+        [ -f "$prog" ] || bb_fail "no program $prog"
+        winprog=$(bb_winpath "$prog")
+    fi
     BB_COUNT=$((BB_COUNT + 1))
     local name info log
-    name=$(basename "$prog" .exe)-$BB_COUNT
+    name=$(basename "${prog//\\//}" .exe)-$BB_COUNT
     info="$BB_TMP/$name.info"
     log="$BB_ARTEFACTS/$name.log"
     local opts=(--info "$(bb_winpath "$info")")
@@ -110,7 +151,7 @@ bb_start() {
         BB_LAST_DISPLAY=$BB_OWN_DISPLAY
     fi
     [ -n "$BB_LAST_DISPLAY" ] || bb_fail "no DISPLAY for a plain start"
-    DISPLAY=$BB_LAST_DISPLAY wine "$BB_BIN/guidriver.exe" launch "${opts[@]}" -- "$(bb_winpath "$prog")" "$@" </dev/null >"$log" 2>&1 &
+    DISPLAY=$BB_LAST_DISPLAY wine "$BB_BIN/guidriver.exe" launch "${opts[@]}" -- "$winprog" "$@" </dev/null >"$log" 2>&1 &
     BB_PID=$!
     BB_STARTED+=("$BB_PID:$info")
     local i
@@ -164,6 +205,12 @@ bb_drive() {
     bb_try "$@" 2>/dev/null || bb_fail "guidriver $* failed: $(tr -d '\r' <"$BB_TMP/drive.err")"
 }
 
+# bb_msgbox ANSWER [OPTIONS...]: answers a message box of the last started program (found
+# by its Windows process id, so no other program's box is ever taken) and prints its text.
+bb_msgbox() {
+    bb_drive msgbox --pid "$BB_WINPID" --answer "${1:?bb_msgbox needs an answer}" "${@:2}"
+}
+
 # bb_screenshot NAME: the last started program's display, as BB_ARTEFACTS/NAME.png, once
 # pending paints are done.
 bb_screenshot() {
@@ -172,6 +219,13 @@ bb_screenshot() {
     import -display "$BB_LAST_DISPLAY" -window root "$file" </dev/null >/dev/null 2>&1 ||
         bb_fail "screenshot $1 failed"
     [ -s "$file" ] || bb_fail "screenshot $1 is empty"
+}
+
+# bb_check DESCRIPTION COMMAND...: the command must succeed.
+bb_check() {
+    local what=$1
+    shift
+    "$@" || bb_fail "$what"
 }
 
 bb_assert_eq() {
@@ -238,8 +292,14 @@ bb_kill_winpid() {
     wine "$BB_BIN/guidriver.exe" kill --pid "$1" </dev/null >/dev/null 2>&1 || true
 }
 
+# bb_on_exit COMMAND: runs COMMAND (a function name) at the end of the test, after its
+# programs have been ended, failing or not: for registry keys and files it made.
+bb_on_exit() {
+    BB_ON_EXIT+=("$1")
+}
+
 bb_cleanup() {
-    local rc=$? entry pid info winpid
+    local rc=$? entry pid info winpid hook
     for entry in "${BB_STARTED[@]}"; do
         pid=${entry%%:*}
         info=${entry#*:}
@@ -257,6 +317,7 @@ bb_cleanup() {
         kill "$BB_XVFB_PID" 2>/dev/null || true
         wait "$BB_XVFB_PID" 2>/dev/null || true
     fi
+    for hook in "${BB_ON_EXIT[@]}"; do "$hook" || true; done
     rm -rf "$BB_TMP"
     exit $rc
 }

@@ -67,8 +67,7 @@ wait_state() {
 
 # A value of the service's registry key as "TYPE DATA".
 regvalue() {
-    quiet wine reg query "HKLM\\System\\CurrentControlSet\\Services\\$1" /v "$2" || return 1
-    tr -d '\r' <"$BB_TMP/out" | sed -n "s/^ *$2 \{2,\}\(REG_[A-Z_]*\) *\(.*\)\$/\1 \2/p"
+    bb_reg_value "HKLM\\System\\CurrentControlSet\\Services\\$1" "$2"
 }
 
 # A folder holding service.exe, the demo and a configuration for service NAME.
@@ -116,7 +115,7 @@ cleanup_services() {
         quiet wine "$BB_BIN/svctimer.exe" "$name" 1 15000 || true
         quiet wine sc delete "$name" || true
     done
-    for key in "${regkeys[@]}"; do quiet wine reg delete "HKCU\\Software\\Arvex\\$key" /f || true; done
+    for key in "${regkeys[@]}"; do bb_reg_delete "HKCU\\Software\\Arvex\\$key"; done
     quiet wine taskkill /f /im servicedemo.exe || true
 }
 trap 'rc=$?; cleanup_services; (exit $rc); bb_cleanup' EXIT
@@ -277,7 +276,7 @@ mv "$site/servicedemo.off" "$site/servicedemo.exe"
 pass
 
 expect_rc 0 "/uninstall" "$site" /uninstall
-quiet wine reg query "HKLM\\System\\CurrentControlSet\\Services\\$name" && bb_fail "the service key is still there"
+bb_reg_has_key "HKLM\\System\\CurrentControlSet\\Services\\$name" && bb_fail "the service key is still there"
 bb_assert_eq 0 "$(state "$name")" "state after uninstall"
 expect_rc 3 "a second /uninstall" "$site" /uninstall
 expect_rc 5 "a start by hand after uninstall" "$site"
@@ -421,8 +420,7 @@ result "Service wurde erfolgreich deinstalliert"
 status "Service nicht installiert"
 bb_drive key "${dlg[@]}" --vk ESCAPE >/dev/null
 bb_expect_exit 0
-quiet wine reg query "HKCU\\Software\\Arvex\\$guiname" /v DontShowAgainSrvCtrl
-dontshow=$(tr -d '\r' <"$BB_TMP/out" | sed -n 's/^ *DontShowAgainSrvCtrl \{2,\}\(REG_[A-Z_]*\) *\(.*\)$/\1 \2/p')
+dontshow=$(bb_reg_value "HKCU\\Software\\Arvex\\$guiname" DontShowAgainSrvCtrl || true)
 # A 32-bit 1, whichever type the notice writes it with.
 case "$dontshow" in
 "REG_DWORD 0x1" | "REG_BINARY 01000000") ;;

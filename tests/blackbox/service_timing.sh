@@ -4,13 +4,13 @@
 # program. A measurement, not a test: run it by hand inside a started Wine session.
 # Usage: service_timing.sh DIR_OF_service.exe_servicedemo.exe_svctimer.exe [RUNS]
 set -euo pipefail
+. "$(dirname "$0")/lib.sh"
 bin=$(cd "${1:?folder of the built programs}" && pwd)
 runs=${2:-10}
 name="ArvexSvcTiming$$"
 work=$(mktemp -d "${TMPDIR:-/tmp}/service-timing.XXXXXX")
 
 quiet() { "$@" </dev/null >"$work/out" 2>&1; }
-winpath() { printf 'Z:%s' "${1//\//\\}"; }
 
 cleanup() {
     quiet wine sc stop "$name" || true
@@ -29,7 +29,7 @@ quiet wine "$work/service.exe" /install
 measure() {
     local want=$1
     shift
-    quiet wine "$bin/svctimer.exe" "$name" "$want" 30000 "$(winpath "$work/service.exe")" "$@"
+    quiet wine "$bin/svctimer.exe" "$name" "$want" 30000 "$(bb_winpath "$work/service.exe")" "$@"
     sed -n 's/.*ms=\([0-9.]*\).*/\1/p' "$work/out" | tr -d '\r'
 }
 

@@ -32,7 +32,7 @@ int RunData(FILE *out)
 {
     DataValues v;
     DYNARRAY colours(STRING("Red|Green|Blue"), "|");
-    MODALDATADIALOG dlg(App.Language == 7 ? IDD_DATA_GERMAN : IDD_DATA_ENGLISH, nullptr);
+    MODALDATADIALOG dlg(App.Language == LANGUAGE_GERMAN ? IDD_DATA_GERMAN : IDD_DATA_ENGLISH, nullptr);
     LISTCONTROL fruit(dlg, IDC_FRUIT);
     fruit.AddString("Apple");
     fruit.AddString("Banana");

@@ -21,26 +21,26 @@ demo() {
 # box KIND LANG CAPTION: the box shows the text under the language's caption.
 box() {
     demo box "$1" "Line one\nLine two" "/LANG:$2"
-    bb_assert_eq "$3" "$(bb_drive text | tr -d '\r')" "caption of the $1 box in $2"
+    bb_assert_eq "$3" "$(bb_drive text --pid "$BB_WINPID" --class '#32770' | tr -d '\r')" "caption of the $1 box in $2"
 }
 box info ENGL Setup
 bb_screenshot infobox-english
 bb_assert_eq "Line one
-Line two" "$(bb_drive msgbox --answer ok | tr -d '\r')" "text of the info box"
+Line two" "$(bb_msgbox ok | tr -d '\r')" "text of the info box"
 bb_expect_exit 0
 box error GER Installation
 bb_screenshot errorbox-german
-bb_drive msgbox --answer ok >/dev/null
+bb_msgbox ok >/dev/null
 bb_expect_exit 0
 box ask FRENCH Installation
-bb_drive msgbox --answer yes >/dev/null
+bb_msgbox yes >/dev/null
 bb_expect_exit 0
 bb_assert_eq "result=1" "$(result)" "AskYesNo with Yes"
 
 # No and closing the box both give FALSE.
 for how in no close; do
     box ask GER Installation
-    if [ $how = no ]; then bb_drive msgbox --answer no >/dev/null; else bb_drive close; fi
+    if [ $how = no ]; then bb_msgbox no >/dev/null; else bb_drive close --pid "$BB_WINPID" --class '#32770'; fi
     bb_expect_exit 0
     bb_assert_eq "result=0" "$(result)" "AskYesNo by $how"
 done
@@ -48,16 +48,16 @@ done
 # locale (bash itself lacks it and would say so).
 exec 3>&2 2> >(grep -v 'setlocale: LC_ALL' >&3)
 LC_ALL=hu_HU.UTF-8 demo box ask "Folytatja?" /LANG:HUNGARIAN
-bb_assert_eq "Telepítő" "$(bb_drive text | tr -d '\r')" "Hungarian caption (code page 1250)"
+bb_assert_eq "Telepítő" "$(bb_drive text --pid "$BB_WINPID" --class '#32770' | tr -d '\r')" "Hungarian caption (code page 1250)"
 bb_screenshot askyesno-hungarian
-bb_drive msgbox --answer yes >/dev/null
+bb_msgbox yes >/dev/null
 bb_expect_exit 0
 # A German Windows: code page 1252 for the umlauts, and the system's own button texts.
 LC_ALL=de_DE.UTF-8 demo box ask "M\\xF6chten Sie die Installation fortsetzen?" /LANG:GER
-bb_assert_eq "Installation" "$(bb_drive text | tr -d '\r')" "German caption"
-bb_assert_eq "&Ja" "$(bb_drive text --id 6 --ctl-class Button | tr -d '\r')" "German Yes button"
+bb_assert_eq "Installation" "$(bb_drive text --pid "$BB_WINPID" --class '#32770' | tr -d '\r')" "German caption"
+bb_assert_eq "&Ja" "$(bb_drive text --pid "$BB_WINPID" --class '#32770' --id 6 --ctl-class Button | tr -d '\r')" "German Yes button"
 bb_screenshot askyesno-german
-bb_assert_eq "Möchten Sie die Installation fortsetzen?" "$(bb_drive msgbox --answer yes | tr -d '\r')" "German text"
+bb_assert_eq "Möchten Sie die Installation fortsetzen?" "$(bb_msgbox yes | tr -d '\r')" "German text"
 bb_expect_exit 0
 bb_assert_eq "result=1" "$(result)" "AskYesNo with Ja"
 exec 2>&3 3>&-

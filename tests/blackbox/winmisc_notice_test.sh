@@ -16,11 +16,8 @@ run="$BB_TMP/run"
 mkdir -p "$run"
 cp "$BB_BIN/winmiscdemo.exe" "$BB_BIN"/setup*.dll "$run/"
 
-reg_value() {
-    wine reg query "$regkey" /v "$value" </dev/null >"$BB_TMP/reg.out" 2>/dev/null || return 0
-    tr -d '\r' <"$BB_TMP/reg.out" | sed -n "s/^ *$value \{2,\}\(REG_[A-Z_]*\) *\(.*\)\$/\1 \2/p"
-}
-cleanup_key() { wine reg delete "$regkey" /f </dev/null >/dev/null 2>&1 || true; }
+reg_value() { bb_reg_value "$regkey" "$value" || true; }
+cleanup_key() { bb_reg_delete "$regkey"; }
 cleanup_key
 
 # show_notice WANT_SHOWN [LANG]: runs the demo; a shown notice stays on the screen.
@@ -68,7 +65,7 @@ show_notice 0
 show_notice 0 GER
 
 # German check box; a cleared value shows the notice again.
-wine reg add "$regkey" /v "$value" /t REG_BINARY /d 00000000 /f </dev/null >/dev/null 2>&1
+bb_reg add "$regkey" /v "$value" /t REG_BINARY /d 00000000 /f
 show_notice 1 GER
 bb_assert_eq "Dieses Fenster nicht mehr anzeigen" "$(bb_drive text --id 1002 | tr -d '\r')" "German check box"
 bb_screenshot notice-german
@@ -95,7 +92,7 @@ bb_drive click --id 1002 >/dev/null
 bb_drive close
 closed 1
 bb_assert_eq "REG_BINARY 01000000" "$(reg_value)" "partner product's value"
-wine reg query "HKCU\\Software\\Arvex\\$key" </dev/null >/dev/null 2>&1 &&
+bb_reg_has_key "HKCU\\Software\\Arvex\\$key" &&
     bb_fail "the partner product's choice went under Software\\Arvex"
 show_notice 0
 cleanup_key

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "corvid/base/paths.h"
 #include "corvid/frame/app.h"
 #include "corvid/base/arvex.h"
 
@@ -98,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 Check(strlen(value.Buffer) <= cmdline.size(), "value longer than the line");
         }
         Check(APPFRAME::LanguageLibraryFile(APPFRAME::LanguageNumber(name)) != nullptr, "library name");
-        STRING dir = APPFRAME::DirectoryPart(name);
+        STRING dir = PATHS::DirectoryPart(name, TRUE);
         Check(!dir.IsNull() && (size_t)dir.StrLen <= std::max(names[k].size(), (size_t)1), "directory part");
     }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "corvid/base/paths.h"
 #include "corvid/frame/app.h"
 #include "corvid/base/arvex.h"
 #include "frame_testutil.h"
@@ -64,7 +65,7 @@ TEST(DirectoryPart, TextBeforeTheLastSeparator)
         {"C:\\setup.exe", "C:\\"},             {"\\setup.exe", "\\"},             {"/setup", "/"},
     };
     for (const auto &c : cases)
-        EXPECT_STREQ(APPFRAME::DirectoryPart(c.path).Buffer, c.dir) << c.path;
+        EXPECT_STREQ(PATHS::DirectoryPart(c.path, TRUE).Buffer, c.dir) << c.path;
 }
 
 class FrameDirTest : public TempDirTest {};

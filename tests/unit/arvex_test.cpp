@@ -289,6 +289,21 @@ TEST_F(LogTest, LevelOptionOpensTheLogAndFilters)
     EXPECT_EQ(text.find("resource string"), std::string::npos);
 }
 
+TEST(NoAssert, SetQuietAssertionsSetsWhateverTheTogglesDid)
+{
+    int before = LogQuietAssertions();
+    for (int start : {0, 1}) {
+        SetQuietAssertions(start);
+        SetQuietAssertions(1);
+        EXPECT_EQ(LogQuietAssertions(), 1) << start;
+        EXPECT_EQ(LogOption("/NOASSERT"), 1);
+        EXPECT_EQ(LogQuietAssertions(), 0) << start;
+        SetQuietAssertions(0);
+        EXPECT_EQ(LogQuietAssertions(), 0) << start;
+    }
+    SetQuietAssertions(before);
+}
+
 TEST(NoAssert, EachOccurrenceToggles)
 {
     int before = LogQuietAssertions();

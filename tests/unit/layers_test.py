@@ -49,6 +49,44 @@ class LayerCheck(unittest.TestCase):
                     self.assertEqual(len(faults), 1, faults)
                     self.assertTrue(faults[0].startswith(fault), faults[0])
 
+    def test_modules_of_one_folder_may_not_include_each_other_in_a_circle(self):
+        base = {
+            'corvid/base/arvex.cpp': '#include "corvid/base/clock.h"\n',
+            'corvid/base/clock.h': '#include "corvid/base/strings.h"\n',
+            'corvid/base/strings.cpp': '#include "corvid/base/arvex.h"\n#include "corvid/base/lock.h"\n',
+            'corvid/base/lock_win.cpp': '#include "corvid/base/arvex.h"\n',
+        }
+        cases = [
+            # (files, expected faults)
+            ({'corvid/ui/windows.cpp': '#include "corvid/ui/winhelp.h"\n',
+              'corvid/ui/winhelp.cpp': '#include "corvid/ui/windows.h"\n'},
+             ['corvid/ui: modules include each other in a circle: windows, winhelp']),
+            # a module's _win and _posix sides and its header are one module
+            ({'corvid/frame/app_win.cpp': '#include "corvid/frame/appsys.h"\n',
+              'corvid/frame/appsys_posix.cpp': '#include "corvid/frame/app.h"\n',
+              'corvid/frame/app.cpp': '#include "corvid/frame/app.h"\n'},
+             ['corvid/frame: modules include each other in a circle: app, appsys']),
+            ({'service/a.cpp': '#include "service/b.h"\n', 'service/b.cpp': '#include "service/c.h"\n',
+              'service/c.h': '#include "service/a.h"\n', 'service/d.cpp': '#include "service/a.h"\n'},
+             ['service: modules include each other in a circle: a, b, c']),
+            ({'service/a.cpp': '#include "service/b.h"\n', 'service/b.cpp': '#include "corvid/base/strings.h"\n'},
+             []),
+            # the log, strings, the lock and the clock: the one circle allowed
+            (base, []),
+            (dict(base, **{'corvid/base/dynarray.cpp': '#include "corvid/base/strings.h"\n',
+                           'corvid/base/lock.h': '#include "corvid/base/dynarray.h"\n'}),
+             ['corvid/base: modules include each other in a circle: arvex, clock, dynarray, lock, strings']),
+            ({'corvid/base/arvex.cpp': '#include "corvid/base/strings.h"\n',
+              'corvid/base/strings.cpp': '#include "corvid/base/arvex.h"\n',
+              'corvid/base/dynarray.cpp': '#include "corvid/base/stringarray.h"\n',
+              'corvid/base/stringarray.cpp': '#include "corvid/base/dynarray.h"\n'},
+             ['corvid/base: modules include each other in a circle: arvex, strings',
+              'corvid/base: modules include each other in a circle: dynarray, stringarray']),
+        ]
+        for files, expected in cases:
+            with self.subTest(files=sorted(files)):
+                self.assertEqual(checklayers.check(tree(files)), expected)
+
 
 if __name__ == '__main__':
     unittest.main()

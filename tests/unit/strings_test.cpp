@@ -13,9 +13,6 @@
 
 namespace {
 
-// Reports must not wait for an answer from a message box while tests run.
-const int quietReports = LogOption("/NOASSERT");
-
 struct REPORT {
     std::string cond;
     std::string info;
@@ -71,7 +68,6 @@ class StringTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        (void)quietReports;
         reports.clear();
         SetAssertHook(Record);
     }

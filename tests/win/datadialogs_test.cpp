@@ -16,9 +16,6 @@
 
 namespace {
 
-// No report may stop the run with a question box; tests that expect one watch for it.
-const int QuietReports = LogOption("/NOASSERT");
-
 std::string Text(const STRING &s) { return s.Buffer ? s.Buffer : "<NULL>"; }
 
 std::string ControlText(HWND dlg, int id) { return Text(CONTROL(dlg, id).GetText()); }

@@ -7,6 +7,7 @@
 
 #include "../unit/frame_testutil.h"
 #include "corvid/base/arvex.h"
+#include "corvid/ui/loghotkeys.h"
 
 using namespace frametest;
 

@@ -34,7 +34,8 @@ std::string FromHex(const char *hex)
 
 int main(int argc, char **argv)
 {
-    LogOption("/NOASSERT");
+    // Reports go to the log and assert.log only, never to a box that waits for a user.
+    SetQuietAssertions(1);
     if (argc < 2)
         return 2;
     std::string cmd = argv[1];

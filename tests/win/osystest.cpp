@@ -17,16 +17,6 @@ void RecordReport(const char *condtext, const char *file, int line, const char *
         ActiveRecorder->Reports.push_back({condtext ? condtext : "", info ? info : ""});
 }
 
-void QuietReports()
-{
-    static bool done = false;
-    if (!done) {
-        // Reports go to the log and assert.log only, never to a box that waits for a user.
-        LogOption("/NOASSERT");
-        done = true;
-    }
-}
-
 std::string TempBase()
 {
     char buf[MAX_PATH + 1];
@@ -63,7 +53,6 @@ void CollectTree(const std::string &root, const std::string &rel, std::vector<st
 
 ReportRecorder::ReportRecorder()
 {
-    QuietReports();
     ActiveRecorder = this;
     SetAssertHook(RecordReport);
 }

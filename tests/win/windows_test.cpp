@@ -15,9 +15,6 @@
 
 namespace {
 
-// No report may stop the run with a question box; tests that expect one watch for it.
-const int QuietReports = LogOption("/NOASSERT");
-
 std::string Text(const STRING &s) { return s.Buffer ? s.Buffer : "<NULL>"; }
 
 RECT WorkArea()

@@ -2,6 +2,7 @@
 #include "command.h"
 #include "deliver.h"
 
+#include <commctrl.h>
 #include <tlhelp32.h>
 
 #include <cstdio>
@@ -98,6 +99,106 @@ LRESULT Query(HWND hwnd, UINT msg, WPARAM wp = 0, LPARAM lp = 0)
     return (LRESULT)result;
 }
 
+bool IsClass(HWND hwnd, const wchar_t* cls)
+{
+    return EqualNoCase(ClassOf(hwnd), cls);
+}
+
+// A block of memory inside the process that owns a window, for the messages whose
+// parameters are pointers (a pointer of ours means nothing over there).
+class RemoteBlock {
+public:
+    RemoteBlock(HWND hwnd, size_t size) : size_(size)
+    {
+        DWORD pid = 0;
+        GetWindowThreadProcessId(hwnd, &pid);
+        process_ = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+        if (process_) base_ = (char*)VirtualAllocEx(process_, nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+        if (!base_) {
+            if (process_) CloseHandle(process_);
+            Fail(L"cannot reach the memory of process " + std::to_wstring(pid) + L" (error " +
+                 std::to_wstring(GetLastError()) + L")");
+        }
+    }
+    ~RemoteBlock()
+    {
+        VirtualFreeEx(process_, base_, 0, MEM_RELEASE);
+        CloseHandle(process_);
+    }
+    RemoteBlock(const RemoteBlock&) = delete;
+    RemoteBlock& operator=(const RemoteBlock&) = delete;
+
+    char* At(size_t offset) const { return base_ + offset; }
+    void Write(size_t offset, const void* data, size_t n)
+    {
+        SIZE_T done = 0;
+        if (offset + n > size_ || !WriteProcessMemory(process_, base_ + offset, data, n, &done) || done != n)
+            Fail(L"cannot write to the program's memory");
+    }
+    void Read(size_t offset, void* data, size_t n) const
+    {
+        SIZE_T done = 0;
+        if (offset + n > size_ || !ReadProcessMemory(process_, base_ + offset, data, n, &done) || done != n)
+            Fail(L"cannot read the program's memory");
+    }
+
+private:
+    HANDLE process_ = nullptr;
+    char* base_ = nullptr;
+    size_t size_;
+};
+
+bool IsListView(HWND hwnd)
+{
+    return IsClass(hwnd, WC_LISTVIEWW);
+}
+
+// Column 0 of every item of a list view.
+std::vector<std::wstring> ListViewItems(HWND hwnd)
+{
+    const int room = 1024;
+    std::vector<std::wstring> items;
+    LRESULT count = Query(hwnd, LVM_GETITEMCOUNT);
+    if (count <= 0) return items;
+    RemoteBlock block(hwnd, sizeof(LVITEMW) + room * sizeof(wchar_t));
+    std::vector<wchar_t> buf(room);
+    for (LRESULT i = 0; i < count; i++) {
+        LVITEMW item = {};
+        item.iSubItem = 0;
+        item.pszText = (LPWSTR)block.At(sizeof(LVITEMW));
+        item.cchTextMax = room;
+        block.Write(0, &item, sizeof item);
+        LRESULT len = Query(hwnd, LVM_GETITEMTEXTW, (WPARAM)i, (LPARAM)block.At(0));
+        if (len < 0) len = 0;
+        if (len >= room) len = room - 1;
+        block.Read(sizeof(LVITEMW), buf.data(), (size_t)len * sizeof(wchar_t));
+        items.emplace_back(buf.data(), (size_t)len);
+    }
+    return items;
+}
+
+// 1 for each checked item of a list view with check boxes, 0 for the others: the state
+// image 2 is the checked box, 1 the empty one.
+std::vector<int> ListViewChecks(HWND hwnd)
+{
+    std::vector<int> checks;
+    LRESULT count = Query(hwnd, LVM_GETITEMCOUNT);
+    for (LRESULT i = 0; i < count; i++) {
+        LRESULT state = Query(hwnd, LVM_GETITEMSTATE, (WPARAM)i, LVIS_STATEIMAGEMASK);
+        checks.push_back(((state & LVIS_STATEIMAGEMASK) >> 12) == 2 ? 1 : 0);
+    }
+    return checks;
+}
+
+// The template number of the page a wizard frame shows: the id of its first visible
+// child dialog (the wizard engine gives each page its template number as id); -1 for none.
+long ShownPage(HWND frame)
+{
+    for (HWND child = GetWindow(frame, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        if (IsClass(child, L"#32770") && IsWindowVisible(child)) return GetWindowLongW(child, GWL_ID);
+    return -1;
+}
+
 enum class ListKind { None, ListBox, ComboBox };
 
 ListKind KindOf(HWND hwnd)
@@ -148,6 +249,15 @@ std::vector<std::pair<std::wstring, long>> StateOf(HWND hwnd)
         bool lb = kind == ListKind::ListBox;
         s.emplace_back(L"selected", (long)Query(hwnd, lb ? LB_GETCURSEL : CB_GETCURSEL));
         s.emplace_back(L"count", (long)Query(hwnd, lb ? LB_GETCOUNT : CB_GETCOUNT));
+    }
+    if (IsListView(hwnd)) {
+        s.emplace_back(L"selected", (long)Query(hwnd, LVM_GETNEXTITEM, (WPARAM)-1, LVNI_SELECTED));
+        s.emplace_back(L"count", (long)Query(hwnd, LVM_GETITEMCOUNT));
+    }
+    if (IsClass(hwnd, PROGRESS_CLASSW)) {
+        s.emplace_back(L"pos", (long)Query(hwnd, PBM_GETPOS));
+        s.emplace_back(L"min", (long)Query(hwnd, PBM_GETRANGE, TRUE));
+        s.emplace_back(L"max", (long)Query(hwnd, PBM_GETRANGE, FALSE));
     }
     GUITHREADINFO gti = {};
     gti.cbSize = sizeof gti;
@@ -224,9 +334,59 @@ int DoState(const Command& c)
 int DoItems(const Command& c)
 {
     Target t = Find(c);
+    if (IsListView(t.control)) {
+        for (const std::wstring& item : ListViewItems(t.control)) Print(item);
+        return 0;
+    }
     ListKind kind = KindOf(t.control);
     if (kind == ListKind::None) Fail(Where(c) + L" is no list box or combo box", 2);
     for (const std::wstring& item : Items(t.control, kind)) Print(item);
+    return 0;
+}
+
+std::wstring ChecksLine(const std::vector<int>& checks)
+{
+    std::wstring line;
+    for (int v : checks) line += (line.empty() ? L"" : L" ") + std::to_wstring(v);
+    return line;
+}
+
+int DoChecks(const Command& c)
+{
+    Target t = Find(c);
+    if (!IsListView(t.control)) Fail(Where(c) + L" is no list view", 2);
+    std::vector<int> checks = ListViewChecks(t.control);
+    if (c.has(L"expect")) {
+        bool ok = WaitFor(c.timeout, [&] {
+            if (!Locate(c, t)) return false;
+            checks = ListViewChecks(t.control);
+            return ChecksLine(checks) == c.value(L"expect");
+        });
+        if (!ok)
+            Fail(Where(c) + L": expected checks " + Quote(c.value(L"expect")) + L", got " +
+                 Quote(ChecksLine(checks)) + L" after " + Ms(c.timeout));
+    }
+    std::vector<std::wstring> items = ListViewItems(t.control);
+    for (size_t i = 0; i < checks.size(); i++)
+        Print(std::to_wstring(checks[i]) + L" " + (i < items.size() ? items[i] : L""));
+    return 0;
+}
+
+int DoPage(const Command& c)
+{
+    Target t = Find(c);
+    long page = ShownPage(t.window);
+    if (c.has(L"expect")) {
+        long want = c.number(L"expect");
+        bool ok = WaitFor(c.timeout, [&] { return Locate(c, t) && (page = ShownPage(t.window)) == want; });
+        if (!ok)
+            Fail(c.window.describe() + L": expected page " + std::to_wstring(want) + L", " +
+                 (page < 0 ? std::wstring(L"it shows none") : L"it shows page " + std::to_wstring(page)) +
+                 L" after " + Ms(c.timeout));
+    } else if (page < 0) {
+        Fail(c.window.describe() + L" shows no page");
+    }
+    Print(std::to_wstring(page));
     return 0;
 }
 
@@ -481,7 +641,8 @@ const struct {
     int (*run)(const Command&);
 } kGuiCommands[] = {
     {L"wait-window", DoWaitWindow}, {L"wait-gone", DoWaitGone},       {L"text", DoText},
-    {L"state", DoState},            {L"items", DoItems},              {L"click", DoClick},
+    {L"state", DoState},            {L"items", DoItems},              {L"checks", DoChecks},
+    {L"page", DoPage},              {L"click", DoClick},
     {L"settext", DoSetText},        {L"select", DoSelect},            {L"msgbox", DoMsgBox},
     {L"close", DoClose},            {L"key", DoKey},                  {L"list-windows", DoListWindows},
     {L"list-controls", DoListControls}, {L"redraw", DoRedraw},

@@ -11,7 +11,8 @@ namespace {
 
 const wchar_t kUsage[] =
     L"usage: guidriver COMMAND [options] [COMMAND [options]]...\n"
-    L"commands: wait-window wait-gone text state items click settext select msgbox close key\n"
+    L"commands: wait-window wait-gone text state items checks page click settext select msgbox\n"
+    L"          close key\n"
     L"          list-windows list-controls list-processes redraw launch kill hold\n"
     L"window:   --window|--title TEXT  --title-has TEXT  --class NAME  --exe NAME  --pid N\n"
     L"          (a command without them uses the previous command's window)\n"
@@ -22,7 +23,7 @@ const wchar_t kUsage[] =
     L"          hold [--info FILE]\n";
 
 const std::set<std::wstring> kCommands = {
-    L"wait-window", L"wait-gone", L"text",  L"state",        L"items",         L"click",
+    L"wait-window", L"wait-gone", L"text",  L"state",        L"items",         L"checks",  L"page", L"click",
     L"settext",     L"select",    L"msgbox", L"close",       L"key",           L"list-windows",
     L"list-controls", L"list-processes", L"redraw", L"launch", L"kill", L"hold",
 };
