@@ -10,6 +10,7 @@
 #include "corvid/net/email.h"
 #include "corvid/os/osys.h"
 #include "corvid/os/osysfile.h"
+#include "corvid/os/thread.h"
 #include "corvid/ui/datadialogs.h"
 #include "corvid/ui/wincontrols.h"
 #include "corvid/ui/winmisc.h"
@@ -206,12 +207,12 @@ int ProgressPage(SETUPDIALOG *frame, WIZARDPAGE *page)
     SendMessageA(frame->hWnd, WMU_SETFOCUS, IDCANCEL, 0);
 
     REMOVALRUN run = {frame, page, bar.hWnd};
-    HANDLE thread = OSYS::CreateThread(RemovalThread, &run);
-    int rc = frame->RunPage(page);
-    if (thread)
-        OSYS::WaitThread(thread, (int)INFINITE);
-    else
+    THREAD thread;
+    // Without a thread the work runs here; the page then opens finished.
+    if (!thread.Start(RemovalThread, &run))
         RemovalThread(&run);
+    int rc = frame->RunPage(page);
+    thread.Wait(-1);
     return rc;
 }
 
