@@ -1,6 +1,7 @@
 #include "setup/hooks.h"
 
 #include "corvid/base/arvex.h"
+#include "corvid/base/paths.h"
 #include "corvid/frame/app.h"
 #include "corvid/os/osysfile.h"
 #include "corvid/os/registry.h"
@@ -23,7 +24,7 @@ namespace SETUPHOOKS {
 HMODULE LoadHookLibrary(const char *programdir)
 {
     // Only the copy beside the program: never one from the current directory or PATH.
-    STRING path = APPFRAME::JoinPath(STRING(programdir), "SETUPHOOK.dll");
+    STRING path = PATHS::JoinPath(STRING(programdir), "SETUPHOOK.dll");
     HMODULE lib = LoadLibraryExA(path.Buffer, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
     if (!lib)
         return nullptr;
