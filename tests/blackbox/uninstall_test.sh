@@ -317,6 +317,33 @@ bb_expect_exit 0 60
 haskey "$UNKEY\\Local" && bb_fail "the uninstall key is left"
 [ "$(mailcount)" = "$before" ] || bb_fail "a mail went out without a host"
 
+# 4b. Feedback already sent from the first page: remove-all asks only its own question.
+# The Start-menu folder is gone already; the desktop link still goes.
+SCEN=sentfirst
+layout SentFirst "Sent First" 'C:\Program Files\SentFirst' nohook
+wreg add "$UNKEY\\SentFirst" /v UninstallEmail /d "first@example.org;127.0.0.1:$PORT" /f
+rm -rf "$PROGRAMS_U/Sent First"
+bb_start "$INST/Setup.exe" -remove SentFirst -final
+bb_drive wait-window --title "Sent First Uninstall" \
+    settext --id 202 --text "Sent before" key --id 202 --vk A click --id 110 >/dev/null
+send_in_dialog "Feedback on Sent First"
+sent=$(mailcount)
+bb_drive click --title "Sent First Uninstall" --id 10781 click --id 222 click --id 10781 >/dev/null
+answer yes "will be deleted"
+bb_drive state --title "Sent First Uninstall" --id 2 --expect "enabled=1" --timeout 30000 >/dev/null
+[ -z "$(bb_try list-windows | grep -v 'Sent First Uninstall' | grep -i '#32770' || true)" ] ||
+    bb_fail "another question after the feedback was sent"
+bb_drive click --title "Sent First Uninstall" --id 2 >/dev/null
+bb_expect_exit 0 60
+[ "$(mailcount)" = "$sent" ] || bb_fail "a second mail went out"
+[ ! -e "$DESKTOP_U/Sent First.lnk" ] || bb_fail "the desktop link stayed when the Start-menu folder was missing"
+# Started from the installation itself: only the running program and its libraries stay.
+left=$(cd "$INST" 2>/dev/null && find . -mindepth 1 | sort | tr '\n' ' ')
+for f in $left; do
+    case "$f" in ./Setup.exe | ./setup*.dll) ;; *) bb_fail "remove-all left $f" ;; esac
+done
+rm -rf "$INST"
+
 # 5. A key with no registration: the error box, nothing else.
 bb_start "$BB_BIN/setup.exe" -remove NoSuchProduct
 bb_drive msgbox --answer ok --expect-text "Files missing or this software has already been uninstalled!" >/dev/null
