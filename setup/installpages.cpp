@@ -26,9 +26,10 @@ void PrintLicense(HWND owner)
     PRINTER p;
     if (!p.ChoosePrinter(owner, nullptr, nullptr, -1, nullptr, FALSE))
         return;
-    p.SetMargins(25, 25, 15, 20);
     p.SetFont("Courier New", 12, FALSE, FALSE);
+    p.SetMargins(25, 25, 15, 20);
     p.StartDocument("ORDER", FALSE);
+    p.NewPage();
     p.Print(LicenseText.Buffer, LicenseText.StrLen);
     p.EndDocument();
 }

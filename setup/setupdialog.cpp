@@ -314,6 +314,20 @@ BOOL SETUPDIALOG::DialogProc(UINT msg, WPARAM wparam, LPARAM lparam)
         PageEnded = TRUE;
         PageResult = (int)wparam;
         return TRUE;
+    case WM_ERASEBKGND: {
+        // The header area is painted white by the frame itself: a static control painting
+        // it would draw over the header's icon (statics draw through their parent's DC).
+        HDC dc = (HDC)wparam;
+        RECT client;
+        ::GetClientRect(hWnd, &client);
+        FillRect(dc, &client, GetSysColorBrush(COLOR_3DFACE));
+        RECT header = ChildRect(hWnd, Control(10792));
+        if (!hWhiteBrush)
+            hWhiteBrush = CreateSolidBrush(RGB(255, 255, 255));
+        FillRect(dc, &header, hWhiteBrush);
+        SetWindowLongPtrA(hWnd, DWLP_MSGRESULT, 1);
+        return TRUE;
+    }
     case WM_CTLCOLORSTATIC: {
         int id = GetDlgCtrlID((HWND)lparam);
         if (id == 10782 || id == 10783 || id == 10793) {
