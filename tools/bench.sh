@@ -8,7 +8,8 @@ if [ ! -f "$BENCH_DIR/build.ninja" ]; then
     cmake -S . -B "$BENCH_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DARVEX_SANITIZE=OFF \
         -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 >/dev/null
 fi
-cmake --build "$BENCH_DIR" --target bench_strings bench_config
+cmake --build "$BENCH_DIR" --target bench_strings bench_config unzip_extract
 for b in bench_strings bench_config; do
     "$BENCH_DIR/bin/$b" "$@"
 done
+bash tests/bench/unzip_bench.sh

@@ -18,7 +18,7 @@ LAYERS = {
     'corvid/os': ['corvid/base', 'corvid/frame'],
     'corvid/ui': ['corvid/base', 'corvid/frame', 'corvid/os'],
     'corvid/net': ['corvid/base', 'corvid/frame', 'corvid/os', 'corvid/ui'],
-    'setup/core': ['corvid/base', 'corvid/frame', 'corvid/net'],
+    'setup/core': ['corvid/base', 'corvid/frame', 'corvid/os', 'corvid/ui', 'corvid/net'],
     'setup': ['corvid/base', 'corvid/frame', 'corvid/os', 'corvid/ui', 'corvid/net', 'setup/core'],
     'service': ['corvid/base', 'corvid/frame', 'corvid/os', 'corvid/ui'],
 }

@@ -1,0 +1,77 @@
+// ZIP container reader over zlib's raw inflate: end of central directory (Zip64 too),
+// central directory, local headers and data descriptors. Knows nothing of paths or of
+// the installer's rules; those belong to unzipper.
+//
+// Promises: every offset and size the archive claims is checked against the archive
+// before it is used; an entry's bytes reach the sink in pieces of at most
+// ZIPARCHIVE::BUFFERSIZE, so memory stays bounded whatever the entry's size; the CRC-32
+// and the size of every extracted entry are checked. Messages name the entry.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+struct ZIPENTRY {
+    std::string Name;          // UTF-8 (code page 437 names converted); "\" is kept
+    uint64_t Size = 0;         // uncompressed bytes
+    uint64_t CompressedSize = 0;
+    uint64_t HeaderOffset = 0; // local header
+    uint64_t DataLimit = 0;    // the next local header or the central directory
+    uint32_t Crc = 0;
+    uint16_t Method = 0;       // 0 stored, 8 deflated; others are listed but not extracted
+    uint16_t Flags = 0;        // general-purpose bits: 0 encrypted, 3 data descriptor, 11 UTF-8
+    uint16_t DosDate = 0;      // local time as the archiver saw it
+    uint16_t DosTime = 0;
+    bool HasUtcTime = false;   // from the NTFS (0x000a) or extended-timestamp (0x5455) field
+    int64_t UtcTime = 0;       // 100 ns ticks since 1970-01-01 UTC
+    bool IsDirectory = false;
+};
+
+// Receives an entry's bytes in order; false (with a message) stops the extraction.
+class ZIPSINK {
+public:
+    virtual ~ZIPSINK() = default;
+    virtual bool Write(const void *data, size_t size, std::string &error) = 0;
+};
+
+class ZIPARCHIVE {
+public:
+    static constexpr size_t BUFFERSIZE = 256 * 1024;
+
+    ZIPARCHIVE();
+    ~ZIPARCHIVE();
+    ZIPARCHIVE(const ZIPARCHIVE &) = delete;
+    ZIPARCHIVE &operator=(const ZIPARCHIVE &) = delete;
+
+    // Reads the central directory of a file (path in the C library's narrow form) or of
+    // bytes the caller keeps alive until Close. On failure nothing is listed.
+    bool Open(const char *path, std::string &error);
+    bool OpenMemory(const void *data, size_t size, std::string &error);
+    void Close();
+
+    // In the order of the central directory.
+    const std::vector<ZIPENTRY> &Entries() const { return entries; }
+
+    // Streams entry index through sink. False, with a message naming the entry, for an
+    // encrypted entry, a method other than stored or deflated, damaged data, a wrong size
+    // or CRC-32, or when the sink refuses.
+    bool Extract(size_t index, ZIPSINK &sink, std::string &error);
+
+private:
+    bool ReadAt(uint64_t offset, void *buffer, size_t size);
+    bool Parse(std::string &error);
+    bool CheckDescriptor(const ZIPENTRY &e, uint64_t dataend, std::string &error);
+
+    FILE *file = nullptr;
+    const unsigned char *memory = nullptr;
+    uint64_t archivesize = 0;
+    std::vector<ZIPENTRY> entries;
+    std::vector<unsigned char> inbuf, outbuf;
+    void *inflater = nullptr;
+};
+
+// Code page 437 bytes as UTF-8.
+std::string ZipCp437ToUtf8(const char *text, size_t length);
