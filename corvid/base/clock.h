@@ -4,6 +4,11 @@
 #include "corvid/base/strings.h"
 
 namespace OSYS {
+// The local time now; the month counts from 1. The platform side supplies it.
+struct LOCALTIME {
+    int Year, Month, Day, Hour, Minute, Second, Millisecond;
+};
+LOCALTIME LocalTimeNow();
 // Milliseconds since the program started (or the last reset).
 int Milliseconds(BOOL reset);
 // Seconds since 1970.

@@ -1,4 +1,4 @@
-// The clock and the date texts for the native build.
+// The local time and the date and time texts for the native build.
 #include <sys/time.h>
 #include <time.h>
 #include <unistd.h>
@@ -18,37 +18,13 @@ struct tm LocalNow(int *millis)
     return t;
 }
 
-int MillisecondBase = -1;
-
-struct MillisecondsStart {
-    MillisecondsStart() { OSYS::Milliseconds(TRUE); }
-} millisecondsStart;
-
 }  // namespace
 
-int OSYS::Milliseconds(BOOL reset)
+OSYS::LOCALTIME OSYS::LocalTimeNow()
 {
     int ms;
     struct tm t = LocalNow(&ms);
-    int now = (((t.tm_mday * 24 + t.tm_hour) * 60 + t.tm_min) * 60 + t.tm_sec) * 1000 + ms;
-    if (MillisecondBase == -1 || reset) {
-        MillisecondBase = now;
-        return 0;
-    }
-    return now - MillisecondBase;
-}
-
-int OSYS::Time()
-{
-    return static_cast<int>(time(nullptr));
-}
-
-STRING OSYS::DateISO()
-{
-    struct tm t = LocalNow(nullptr);
-    STRING s;
-    s.Format("%04d-%02d-%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday);
-    return s;
+    return {t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec, ms};
 }
 
 STRING OSYS::DateText()

@@ -1,50 +1,13 @@
-// The millisecond clock and the date and time texts, from the local time.
+// The local time and the locale's date and time texts on Windows.
 #include <windows.h>
-
-#include <ctime>
 
 #include "corvid/base/clock.h"
 
-namespace {
-
-int MillisecondsOfMonth()
+OSYS::LOCALTIME OSYS::LocalTimeNow()
 {
     SYSTEMTIME st;
     GetLocalTime(&st);
-    return (((st.wDay * 24 + st.wHour) * 60 + st.wMinute) * 60 + st.wSecond) * 1000 + st.wMilliseconds;
-}
-
-int MillisecondBase = -1;
-
-// The base is the program's start, taken before any main routine runs.
-struct MillisecondsStart {
-    MillisecondsStart() { OSYS::Milliseconds(TRUE); }
-} millisecondsStart;
-
-}  // namespace
-
-int OSYS::Milliseconds(BOOL reset)
-{
-    int now = MillisecondsOfMonth();
-    if (MillisecondBase == -1 || reset) {
-        MillisecondBase = now;
-        return 0;
-    }
-    return now - MillisecondBase;
-}
-
-int OSYS::Time()
-{
-    return static_cast<int>(time(nullptr));
-}
-
-STRING OSYS::DateISO()
-{
-    SYSTEMTIME st;
-    GetLocalTime(&st);
-    STRING s;
-    s.Format("%04d-%02d-%02d", st.wYear, st.wMonth, st.wDay);
-    return s;
+    return {st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute, st.wSecond, st.wMilliseconds};
 }
 
 STRING OSYS::DateText()

@@ -122,11 +122,17 @@ void APP::BuildArguments(const char *cmdline, const char *programpath)
         if (file.IsNull())
             continue;
         LogPrintf("Trying %s\n", file.Buffer);
-        // Text mode, as the C library reads a text file: CR LF and a closing Ctrl+Z.
-        STRING text;
-        if (!text.Load(file.Buffer, "r"))
+        // Text mode, as the C library reads a text file: CR LF and a closing Ctrl+Z; and
+        // shared, so a file an editor holds open is still read.
+        FILE *f = fopen(file.Buffer, "r");
+        if (!f)
             continue;
-        ForEachLine(text.Buffer, text.StrLen, [this, &count](const char *start, int len) {
+        std::string text;
+        char chunk[4096];
+        for (size_t n; (n = fread(chunk, 1, sizeof chunk, f)) > 0;)
+            text.append(chunk, n);
+        fclose(f);
+        ForEachLine(text.data(), (int)text.size(), [this, &count](const char *start, int len) {
             if (len == 0)
                 return;
             // A NUL ends the line's text, as it would end any C string.

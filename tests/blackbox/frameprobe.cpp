@@ -4,9 +4,11 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <string>
 
 #include "corvid/frame/app.h"
 #include "corvid/base/arvex.h"
+#include "corvid/base/sysinfo.h"
 
 int ProgramMain(int argc, char **argv)
 {
@@ -24,10 +26,11 @@ int ProgramMain(int argc, char **argv)
 
     if (App.TestArg("LOADLANG")) {
         App.LoadLanguageLibrary(argv[0], "frameprobe", "1.00");
-        char lib[MAX_PATH] = "", text[256] = "";
-        GetModuleFileNameA((HMODULE)App.hResource, lib, sizeof(lib));
+        char text[256] = "";
+        std::string lib = ModulePath(App.hResource);
         LoadStringA((HMODULE)App.hResource, 10001, text, sizeof(text));
-        fprintf(out, "title=%s\nlanguage=%d\nlibrary=%s\nstring=%s\n", App.Title.Buffer, App.Language, lib, text);
+        fprintf(out, "title=%s\nlanguage=%d\nlibrary=%s\nstring=%s\n", App.Title.Buffer, App.Language, lib.c_str(),
+                text);
         fflush(out);
     }
     if (App.TestArg("FAILASSERT")) {

@@ -100,6 +100,7 @@ done <<EOF
 1|no control id=4242 in pid=$BB_WINPID|text --pid $BB_WINPID --id 4242 --timeout 300
 1|is not usable after 300 ms: disabled|click --pid $BB_WINPID --id $NEXT --timeout 300
 1|no title="No such window" after 300 ms|wait-window --title "No such window" --timeout 300
+1|no parent-pid=$BB_WINPID after 300 ms|wait-window --parent-pid $BB_WINPID --timeout 300
 1|no message box with a yes button after 300 ms|msgbox --pid $BB_WINPID --answer yes --timeout 300
 1|has no item "Purple"|select --pid $BB_WINPID --id $COLOURS --string Purple
 1|has 3 items, no index 3|select --pid $BB_WINPID --id $SIZES --index 3

@@ -345,9 +345,9 @@ pass
 # Help opens the language's help file; the sample ships none, which Wine's viewer says.
 help_names() {
     bb_drive key "${dlg[@]}" --id 9 --vk SPACE >/dev/null
-    bb_drive msgbox --exe winhlp32.exe --answer no \
+    bb_drive msgbox --exe winhlp32.exe --parent-pid "$BB_WINPID" --answer no \
         --expect-text "Cannot find '$1'. Do you want to find this file yourself?" >/dev/null
-    bb_drive wait-gone --exe winhlp32.exe >/dev/null
+    bb_drive wait-gone --exe winhlp32.exe --parent-pid "$BB_WINPID" >/dev/null
     pass
 }
 help_names servicedemoenglish.hlp

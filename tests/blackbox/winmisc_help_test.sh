@@ -22,7 +22,7 @@ help_run() {
 printf '[MAP]\r\nIDH_MAIN=100\r\nIDH_PAGE = 2001\r\nno number here\r\nIDH_LAST=7\r\n' >"$run/guide.ids"
 printf ':Base guide.hlp\r\n1 Contents=42\r\n' >"$run/guide.cnt"
 help_run 999 2001
-bb_assert_contains "$(bb_drive msgbox --exe winhlp32.exe --answer ok)" "$(bb_winpath "$run/guide.hlp")" "help engine's file"
+bb_assert_contains "$(bb_drive msgbox --exe winhlp32.exe --parent-pid "$BB_WINPID" --answer ok)" "$(bb_winpath "$run/guide.hlp")" "help engine's file"
 bb_expect_exit 0
 bb_assert_eq "ids=3:100,2001,7 show 999=0 show 2001=1" "$(result)" "contexts from .ids"
 
@@ -42,7 +42,7 @@ bb_assert_contains "$(cat "$run/assert.log")" "fhelpcnt!=NULL" "report of the mi
 # A full table (256 numbers) is reported and the rest ignored.
 for i in $(seq 1 300); do echo "IDH_$i=$i"; done >"$run/guide.ids"
 help_run 256 257 /NOASSERT
-bb_drive msgbox --exe winhlp32.exe --answer ok >/dev/null
+bb_drive msgbox --exe winhlp32.exe --parent-pid "$BB_WINPID" --answer ok >/dev/null
 bb_expect_exit 0
 bb_assert_contains "$(result)" " show 256=1 show 257=0" "full table"
 bb_assert_contains "$(result)" "ids=256:1,2,3," "full table"

@@ -255,6 +255,17 @@ TEST_F(FrameLogTest, ArgumentTableFromCommandLineAndIniFiles)
     EXPECT_NE(text.find("] Program Argument 9= /FROMPROG\r\n"), std::string::npos);
 }
 
+TEST_F(FrameLogTest, ANulEndsOnlyItsOwnIniLine)
+{
+    fs::path progdir = Dir / "n";
+    fs::create_directories(progdir);
+    std::string program = (progdir / "n.exe").string();
+    WriteFile(progdir / "commandline.ini", std::string("/A\0hidden\n/B\r\n", 14));
+    APP app;
+    app.BuildArguments("n.exe", program.c_str());
+    EXPECT_EQ(ArgsOf(app), (Texts{program, "/A", "/B"}));
+}
+
 TEST_F(FrameLogTest, CommandLineLoggingOptionsActBeforeTheIniIsTried)
 {
     fs::path progdir = Dir / "p";

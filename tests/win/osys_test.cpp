@@ -247,19 +247,6 @@ TEST(ErrorText, MessagesWithInsertsAreTakenAsTheyStand)
 
 // ---- threads
 
-struct THREADDATA {
-    EVENTSEM *Go;
-    LONG Ran;
-};
-
-DWORD WINAPI WaitForGo(void *arg)
-{
-    THREADDATA *d = (THREADDATA *)arg;
-    d->Go->Wait(-1);
-    InterlockedIncrement(&d->Ran);
-    return 0;
-}
-
 DWORD WINAPI UseDeepStack(void *arg)
 {
     // Far more than 32 KB of stack: the size given is a commitment, not a limit.
@@ -270,17 +257,11 @@ DWORD WINAPI UseDeepStack(void *arg)
     return 0;
 }
 
-bool HandleIsOpen(HANDLE h)
-{
-    DWORD flags;
-    return GetHandleInformation(h, &flags) != 0;
-}
-
 TEST(Threads, StartAndWait)
 {
     LogCapture log;
     EVENTSEM go(FALSE);
-    THREADDATA d = {&go, 0};
+    THREADDATA d = {&go, 0, 0};
     HANDLE h = OSYS::CreateThread(WaitForGo, &d);
     ASSERT_NE(h, nullptr);
     EXPECT_TRUE(log.Contains("OSYS::CreateThread returned " + HandleText(h) + "\r\n")) << log.Text();
@@ -331,7 +312,7 @@ TEST(Events, ManualResetSemantics)
 
     EVENTSEM off(FALSE);
     EXPECT_FALSE(off.Wait(0));
-    THREADDATA d = {&off, 0};
+    THREADDATA d = {&off, 0, 0};
     HANDLE h = OSYS::CreateThread(WaitForGo, &d);
     EXPECT_TRUE(off.Set());
     EXPECT_TRUE(OSYS::WaitThread(h, -1));

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "corvid/base/arvex.h"
+#include "corvid/os/osys.h"
 
 namespace {
 
@@ -216,4 +217,19 @@ int RunProgram(const std::string &exe, const std::string &args, std::string *out
         *out = ReadWholeFile(outfile);
     DeleteFileA(outfile.c_str());
     return code;
+}
+
+DWORD WINAPI WaitForGo(void *arg)
+{
+    THREADDATA *d = (THREADDATA *)arg;
+    if (d->Go)
+        d->Go->Wait(-1);
+    InterlockedIncrement(&d->Ran);
+    return d->Result;
+}
+
+bool HandleIsOpen(HANDLE h)
+{
+    DWORD flags;
+    return GetHandleInformation(h, &flags) != 0;
 }

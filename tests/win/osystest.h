@@ -53,6 +53,19 @@ void RemoveTreeForce(const std::string &path);
 // trailing backslash; found without the code under test.
 std::vector<std::string> TreeEntries(const std::string &root);
 
+class EVENTSEM;
+
+// What a test thread gets: it waits for Go (when there is one), counts itself in Ran
+// and ends with Result.
+struct THREADDATA {
+    EVENTSEM *Go;
+    LONG Ran;
+    DWORD Result;
+};
+DWORD WINAPI WaitForGo(void *arg);
+// Whether h is still an open handle of this process.
+bool HandleIsOpen(HANDLE h);
+
 std::string ProgramDirectory();
 std::string Hex(const void *data, size_t n);
 // Runs a program with the given command line tail; its standard output comes back in

@@ -14,21 +14,6 @@ static_assert(!std::is_copy_constructible<THREAD>::value && !std::is_copy_assign
 
 namespace {
 
-struct WORK {
-    EVENTSEM *Go;
-    LONG Ran;
-    DWORD Result;
-};
-
-DWORD WINAPI WaitForGo(void *arg)
-{
-    WORK *w = (WORK *)arg;
-    if (w->Go)
-        w->Go->Wait(-1);
-    InterlockedIncrement(&w->Ran);
-    return w->Result;
-}
-
 DWORD WINAPI SleepThenCount(void *arg)
 {
     Sleep(200);
@@ -36,17 +21,11 @@ DWORD WINAPI SleepThenCount(void *arg)
     return 0;
 }
 
-bool HandleIsOpen(HANDLE h)
-{
-    DWORD flags;
-    return GetHandleInformation(h, &flags) != 0;
-}
-
 TEST(Thread, RunsTheRoutineWithItsArgumentAndKeepsItsResult)
 {
     LogCapture log;
     EVENTSEM go(FALSE);
-    WORK w = {&go, 0, 42};
+    THREADDATA w = {&go, 0, 42};
     THREAD t;
     EXPECT_EQ(t.Handle(), nullptr);
     ASSERT_TRUE(t.Start(WaitForGo, &w));
@@ -77,8 +56,8 @@ TEST(Thread, ANewStartWaitsForThePreviousThreadToEnd)
 {
     ReportRecorder reports;
     EVENTSEM go(FALSE);
-    WORK first = {&go, 0, 1};
-    WORK second = {nullptr, 0, 2};
+    THREADDATA first = {&go, 0, 1};
+    THREADDATA second = {nullptr, 0, 2};
     THREAD t;
     ASSERT_TRUE(t.Start(WaitForGo, &first));
     EXPECT_FALSE(t.Start(WaitForGo, &second));  // refused: the first runs on
@@ -114,7 +93,7 @@ TEST(Thread, ObjectsWithoutARunningThreadEndQuietly)
         EXPECT_FALSE(never.IsRunning());
     }
     {
-        WORK w = {nullptr, 0, 0};
+        THREADDATA w = {nullptr, 0, 0};
         THREAD waited;
         ASSERT_TRUE(waited.Start(WaitForGo, &w));
         EXPECT_TRUE(waited.Wait(-1));

@@ -15,6 +15,7 @@ const wchar_t kUsage[] =
     L"          close key\n"
     L"          list-windows list-controls list-processes redraw launch kill hold\n"
     L"window:   --window|--title TEXT  --title-has TEXT  --class NAME  --exe NAME  --pid N\n"
+    L"          --parent-pid N\n"
     L"          (a command without them uses the previous command's window)\n"
     L"control:  --id N  --ctl-class NAME  --ctl-text TEXT\n"
     L"values:   --text T  --index N  --string S  --expect V  --expect-has T  --answer A\n"
@@ -90,6 +91,7 @@ std::vector<Command> Parse(int argc, wchar_t** argv)
             else if (key == L"class") c.window.cls = val, ownWindow = true;
             else if (key == L"exe") c.window.exe = val, ownWindow = true;
             else if (key == L"pid" && isNumber) c.window.pid = (DWORD)n, ownWindow = true;
+            else if (key == L"parent-pid" && isNumber) c.window.parentPid = (DWORD)n, ownWindow = true;
             else if (key == L"id" && isNumber) c.control.hasId = true, c.control.id = (int)n;
             else if (key == L"ctl-class") c.control.cls = val;
             else if (key == L"ctl-text") c.control.text = val;
@@ -107,6 +109,7 @@ std::vector<Command> Parse(int argc, wchar_t** argv)
             // A message box has a title of its own: keep only which process it belongs to.
             c.window.pid = lastWindow.pid;
             c.window.exe = lastWindow.exe;
+            c.window.parentPid = lastWindow.parentPid;
         } else {
             c.window = lastWindow;
         }

@@ -38,6 +38,7 @@ std::wstring WindowMatch::describe() const
     if (!titleHas.empty()) add(L"title-has=" + Quoted(titleHas));
     if (!exe.empty()) add(L"exe=" + Quoted(exe));
     if (pid) add(L"pid=" + std::to_wstring(pid));
+    if (parentPid) add(L"parent-pid=" + std::to_wstring(parentPid));
     return d.empty() ? L"any window" : d;
 }
 
@@ -97,12 +98,30 @@ std::wstring ExeOfProcess(DWORD pid)
     return slash == std::wstring::npos ? exe : exe.substr(slash + 1);
 }
 
+DWORD ParentOfProcess(DWORD pid)
+{
+    HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snap == INVALID_HANDLE_VALUE) return 0;
+    PROCESSENTRY32W pe;
+    pe.dwSize = sizeof pe;
+    DWORD parent = 0;
+    for (BOOL ok = Process32FirstW(snap, &pe); ok; ok = Process32NextW(snap, &pe)) {
+        if (pe.th32ProcessID == pid) {
+            parent = pe.th32ParentProcessID;
+            break;
+        }
+    }
+    CloseHandle(snap);
+    return parent;
+}
+
 namespace {
 
 struct TopSearch {
     const WindowMatch* want;
     bool hidden;
     std::map<DWORD, std::wstring> exes;
+    std::map<DWORD, DWORD> parents;
     std::vector<HWND> found;
 };
 
@@ -124,6 +143,11 @@ BOOL CALLBACK TopProc(HWND hwnd, LPARAM lp)
         auto it = s->exes.find(pid);
         if (it == s->exes.end()) it = s->exes.emplace(pid, ExeOfProcess(pid)).first;
         if (!EqualNoCase(it->second, want.exe)) return TRUE;
+    }
+    if (want.parentPid) {
+        auto it = s->parents.find(pid);
+        if (it == s->parents.end()) it = s->parents.emplace(pid, ParentOfProcess(pid)).first;
+        if (it->second != want.parentPid) return TRUE;
     }
     s->found.push_back(hwnd);
     return TRUE;

@@ -13,7 +13,11 @@ struct WindowMatch {
     std::wstring titleHas;  // caption contains this
     std::wstring exe;       // image name of the owning process, e.g. guidemo.exe
     DWORD pid = 0;          // owning process id
-    bool any() const { return !cls.empty() || !title.empty() || !titleHas.empty() || !exe.empty() || pid; }
+    DWORD parentPid = 0;    // id of the process that started the owning process
+    bool any() const
+    {
+        return !cls.empty() || !title.empty() || !titleHas.empty() || !exe.empty() || pid || parentPid;
+    }
     std::wstring describe() const;
 };
 
@@ -36,6 +40,7 @@ std::wstring ClassOf(HWND hwnd);
 std::wstring CaptionOf(HWND hwnd);            // the caption stored by the system, no message
 bool ReadText(HWND hwnd, std::wstring& text);  // WM_GETTEXT, for controls of any process
 std::wstring ExeOfProcess(DWORD pid);
+DWORD ParentOfProcess(DWORD pid);  // 0 when unknown
 
 // Visible top-level windows matching want, in Z order (all of them with hidden).
 std::vector<HWND> FindWindows(const WindowMatch& want, bool hidden = false);
