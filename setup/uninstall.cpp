@@ -30,6 +30,7 @@ struct UNINSTALLSTATE {
     STRING RemoveAll;
     STRING FeedbackSent;
     STRING FeedbackText;
+    STRING FeedbackButton;  // the send button's binding; its action hands back ""
     STRING FeedbackMail;  // the option FEEDBACKMAIL, passed on to the relaunched copy
 };
 
@@ -105,14 +106,12 @@ int FeedbackPage(SETUPDIALOG *frame, WIZARDPAGE *page)
     HICON icon = LoadIconA(GetModuleHandleA(NULL), MAKEINTRESOURCEA(2));
     if (icon)
         SendMessageA(frame->Control(10793), STM_SETICON, (WPARAM)icon, 0);
-    static STRING pushvalue;
     page->AddBinding(new EDITBINDING(202, &U.FeedbackText, 1024));
-    page->AddBinding(new PUSHBINDING(110, &pushvalue, FeedbackAction, 202));
+    page->AddBinding(new PUSHBINDING(110, &U.FeedbackButton, FeedbackAction, 202));
     page->AddDependency(110, 202, DEPEND_EDIT_EMPTY);
     // The rule acts on changes; the page starts in the state it describes.
     EnableWindow(GetDlgItem(page->hWnd, 110), U.FeedbackText.StrLen > 0);
-    int rc = frame->RunPage(page);
-    return rc;
+    return frame->RunPage(page);
 }
 
 int OptionsPage(SETUPDIALOG *frame, WIZARDPAGE *page)
