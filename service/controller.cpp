@@ -2,9 +2,11 @@
 
 #include <windows.h>
 
+#include "corvid/base/arvex.h"
 #include "corvid/frame/app.h"
 #include "corvid/ui/winmisc.h"
 #include "service/controllerdialog.h"
+#include "service/ntservice.h"
 #include "service/servicecommands.h"
 #include "service/serviceconfig.h"
 #include "service/texts.h"
@@ -18,7 +20,7 @@ BOOL IsNtFamily()
     return GetVersionExA(&info) && info.dwPlatformId == VER_PLATFORM_WIN32_NT;
 }
 
-void ConfigError(const char *toolong)
+STRING ConfigErrorText(const char *toolong)
 {
     STRING text(ServiceText(toolong ? TXT_CONFIG_TOOLONG : TXT_CONFIG_WRONG));
     if (toolong) {
@@ -27,7 +29,22 @@ void ConfigError(const char *toolong)
         text.Replace("$KEY", toolong, 1);
         text.Replace("$MAX", max.Buffer, 1);
     }
-    ErrorBox(nullptr, ServiceText(TXT_CAPTION), text.Buffer);
+    return text;
+}
+
+void ConfigError(const char *toolong)
+{
+    ErrorBox(nullptr, ServiceText(TXT_CAPTION), ConfigErrorText(toolong).Buffer);
+}
+
+// Any option that makes this a command or the dialog rather than the service process.
+BOOL HasCommandOption()
+{
+    static const char *const Options[] = {"?", "HELP", "GUI", "CONFIG", "START", "STOP", "INSTALL", "UNINSTALL"};
+    for (const char *option : Options)
+        if (App.TestArg(option))
+            return TRUE;
+    return FALSE;
 }
 
 }  // namespace
@@ -37,6 +54,10 @@ int ControllerMain()
     const char *toolong = nullptr;
     STRING file = ServiceConfigFileName();
     if (LoadServiceConfig(ServiceConfig, file.Buffer, &toolong) != CONFIG_OK) {
+        // Started by the service control manager no one would see the box, and the
+        // service would hang in "start pending" behind it.
+        if (!HasCommandOption() && ReportStartFailureToManager(SERVICE_CONFIG_EXIT, ConfigErrorText(toolong).Buffer))
+            return SERVICE_CONFIG_EXIT;
         ConfigError(toolong);
         return SERVICE_CONFIG_EXIT;
     }

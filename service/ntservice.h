@@ -6,6 +6,7 @@
 
 #include "corvid/os/osys.h"
 #include "service/serviceconfig.h"
+#include "service/supervision.h"
 
 // Owns one handle of the service control manager (the manager or a service in it).
 class SCMHANDLE {
@@ -70,6 +71,9 @@ public:
     ~APPSERVICE() override;
 
     BOOL Fits() const { return TextsFit; }
+    // Restart, stop time-out and recovery settings; without a call all stay off.
+    void Supervise(const SUPERVISION &settings) { Settings = settings; }
+    BOOL Install(DWORD starttype);
 
     const char *GetDependencies() override;
     void Run() override;
@@ -83,14 +87,28 @@ public:
 
 private:
     BOOL TextsFit;
+    SUPERVISION Settings;
     // A stop that came while the program had no window yet; delivered once it has one.
     volatile LONG StopWanted;
+    // Any stop request: no restart follows, and the stop time-out runs from StopTick.
+    volatile LONG StopRequested;
+    volatile DWORD StopTick;
     EVENTSEM ProgramEnded;
+    EVENTSEM StopEvent;
+    HANDLE hProgram;  // the running program, while Run waits for it
+
+    // Runs the program once and waits for its end.
+    void RunOnce(const STRING &program, const STRING &work);
 
     // Posts WM_QUIT to the program's window; FALSE when there is none.
     BOOL PostQuit();
     static DWORD WINAPI LateStopWatch(void *arg);
 };
+
+// For a service.cfg that cannot be used: when the service control manager started this
+// process, reports the failure to the event log and to the manager (service-specific
+// exit code) and returns TRUE; FALSE for a start by hand, which shows its box instead.
+BOOL ReportStartFailureToManager(DWORD code, const char *text);
 
 // The directory that the served program runs in, for the directory of service.exe:
 // a trailing "\Debug" or "\Release" is cut when dir\..\main.cpp exists.

@@ -1,5 +1,7 @@
 #include "service/servicecommands.h"
 
+#include "corvid/base/arvex.h"
+
 #include <windows.h>
 
 #include "corvid/frame/app.h"
@@ -58,6 +60,10 @@ int RunServiceCommand(const STRING &command)
 
     APPSERVICE service((HINSTANCE)App.hInstance, ConfigValue("AppName"), ConfigValue("AppWinClass"),
                        ConfigValue("AppExe"));
+    const char *wrong = nullptr;
+    service.Supervise(ReadSupervision(ServiceConfig, &wrong));
+    if (wrong)
+        LogPrintf("SERVICE: %s in service.cfg is not a number in its range; its default is used\n", wrong);
     if (Is(command, "INSTALL"))
         return service.Install(SERVICE_AUTO_START) ? SERVICE_OK : SERVICE_INSTALL_FAILED;
     if (Is(command, "UNINSTALL"))

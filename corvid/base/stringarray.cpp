@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "corvid/base/arvex.h"
+#include "corvid/base/filesave.h"
 
 namespace {
 
@@ -225,5 +226,7 @@ BOOL STRINGARRAY::LoadFile(const char *file)
 
 BOOL STRINGARRAY::SaveFile(const char *file)
 {
-    return TextToDisk(ToText()).Save(file, "wb");
+    // Written beside the file and moved over it, so a full disk or a crash while
+    // writing leaves the old settings in place.
+    return SaveReplacing(file, TextToDisk(ToText()));
 }

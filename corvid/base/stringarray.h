@@ -28,6 +28,7 @@ public:
     void SortKeys();
     STRING ToText();
     BOOL LoadFile(const char *file);
+    // FALSE when the file could not be written whole; the old file then stays as it was.
     BOOL SaveFile(const char *file);
 };
 

@@ -136,6 +136,9 @@ BOOL TCPIPIO::MakeCall(const char *destination)
     unsigned long addr = 0;
     hostent *entry = Resolv(destination, &service, &host, &addr, FALSE);
     int wsaerr = 0;
+    // The reader thread may see a quick peer hang up before this returns: the call
+    // was made all the same, and its data can still be read.
+    BOOL made = FALSE;
     if (!entry) {
         LastError = TCPERR_HOSTNOTFOUND;
     } else {
@@ -194,6 +197,7 @@ BOOL TCPIPIO::MakeCall(const char *destination)
                 Socket = static_cast<uintptr_t>(s);
                 LastError = 0;
                 LastActivity = OSYS::Time();
+                made = TRUE;
                 WakeEvent.Set();
             } else {
                 wsaerr = WSAGetLastError();
@@ -205,7 +209,7 @@ BOOL TCPIPIO::MakeCall(const char *destination)
     LogPrintfLevel(512, "TCPIPIO::~MakeCall last error = %d WSABASEERR+%d\n", LastError,
                    wsaerr ? wsaerr - WSABASEERR : 0);
     ConnectEvent.Set();
-    return IsOnline();
+    return made;
 }
 
 int TCPIPIO::HandOut(unsigned char *dst, int want)

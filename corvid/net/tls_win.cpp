@@ -13,7 +13,6 @@
 
 #include "corvid/base/arvex.h"
 #include "corvid/net/ios_win.h"
-#include "corvid/net/tcpio.h"
 #include "corvid/net/tls_win.h"
 
 struct TLSSESSION::STATE {
@@ -46,7 +45,7 @@ static STRING Failure(const char *what, long code)
     return s;
 }
 
-BOOL TLSSESSION::Handshake(TCPIPIO *io, const char *hostname, int timeout, STRING *error)
+BOOL TLSSESSION::Handshake(BASEIO *io, const char *hostname, int timeout, STRING *error)
 {
     SCHANNEL_CRED cred;
     memset(&cred, 0, sizeof cred);

@@ -8,7 +8,6 @@
 #include "corvid/base/strings.h"
 
 class BASEIO;
-class TCPIPIO;
 
 class TLSSESSION {
 public:
@@ -19,7 +18,7 @@ public:
 
     // Handshake over the connection's raw bytes, then the certificate check against
     // hostname. FALSE with *error set when either fails.
-    BOOL Handshake(TCPIPIO *io, const char *hostname, int timeout, STRING *error);
+    BOOL Handshake(BASEIO *io, const char *hostname, int timeout, STRING *error);
     // Encrypted records of data for the socket.
     BOOL Seal(const void *data, int length, std::string *out);
     // Adds received bytes; the plain text of every complete record goes to *plain.

@@ -58,7 +58,7 @@ STRING WINMISC::ProgramCommandLine(const char *path, const char *args)
     return cmd;
 }
 
-int StartProgram(const char *path, const char *args, const char *workdir, const char *title, BOOL wait)
+HANDLE StartProgramProcess(const char *path, const char *args, const char *workdir, const char *title)
 {
     if (!path)
         path = "";
@@ -80,20 +80,27 @@ int StartProgram(const char *path, const char *args, const char *workdir, const 
     memset(&pi, 0, sizeof pi);
     int rc = CreateProcessA(nullptr, cmd.Buffer, nullptr, nullptr, FALSE, 0, nullptr, workdir, &si, &pi);
     LogPrintf("START PROGRAM: rc= %d\n", rc);
-    if (rc) {
+    if (!rc)
+        return nullptr;
+    CloseHandle(pi.hThread);
+    return pi.hProcess;
+}
+
+int StartProgram(const char *path, const char *args, const char *workdir, const char *title, BOOL wait)
+{
+    HANDLE process = StartProgramProcess(path, args, workdir, title);
+    if (process) {
         if (wait) {
             // Only a failed wait ends the loop early; it would fail again at once.
             DWORD w;
             do
-                w = WaitForSingleObject(pi.hProcess, INFINITE);
+                w = WaitForSingleObject(process, INFINITE);
             while (w != WAIT_OBJECT_0 && w != WAIT_FAILED);
-            rc = 1;
         }
-        CloseHandle(pi.hProcess);
-        CloseHandle(pi.hThread);
+        CloseHandle(process);
     }
     LogPrintf("START PROGRAM: return\n");
-    return rc;
+    return process ? 1 : 0;
 }
 
 std::string WINMISC::FilterPairs(const char *filter, int language)

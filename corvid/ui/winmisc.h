@@ -19,6 +19,9 @@ BOOL AskYesNo(HWND owner, const char *caption, const char *text);
 // starts it hidden. With wait, returns only after the program has ended. Non-zero when
 // the program was started.
 int StartProgram(const char *path, const char *args, const char *workdir, const char *title, BOOL wait);
+// As StartProgram without waiting, handing over the process handle (the caller closes
+// it); null when the program could not be started.
+HANDLE StartProgramProcess(const char *path, const char *args, const char *workdir, const char *title);
 
 #define FILEDIALOG_SAVE 0
 #define FILEDIALOG_OPEN 1

@@ -3,7 +3,10 @@
 // receives WM_QUIT. The record is servicedemo.log beside the program. Files there may
 // hold milliseconds to wait: servicedemo.startdelay before the window opens (a slow
 // start), servicedemo.linger before ending, so that one can see that the service
-// reports "stopped" only after the program has gone.
+// reports "stopped" only after the program has gone. servicedemo.exitafter makes it end
+// by itself after that long; with servicedemo.ignorequit it ignores WM_QUIT (closing its
+// window still ends it), with servicedemo.hang it ignores closing too. servicedemo.class
+// may name another window class, so that tests running side by side keep apart.
 #include <windows.h>
 
 #include <cstdio>
@@ -12,7 +15,7 @@
 
 namespace {
 
-const char WindowClass[] = "ArvexServiceDemo";
+char WindowClass[64] = "ArvexServiceDemo";
 char Directory[MAX_PATH];
 
 void BesideProgram(char *out, const char *name)
@@ -71,9 +74,29 @@ int MillisecondsFrom(const char *name)
     return ms > 0 ? ms : 0;
 }
 
+bool IgnoreQuit = false, Hang = false, Closed = false;
+
+bool FileBeside(const char *name)
+{
+    char file[MAX_PATH];
+    BesideProgram(file, name);
+    return GetFileAttributesA(file) != INVALID_FILE_ATTRIBUTES;
+}
+
 LRESULT CALLBACK DemoProc(HWND window, UINT msg, WPARAM wparam, LPARAM lparam)
 {
-    if (msg == WM_DESTROY) {
+    switch (msg) {
+    case WM_TIMER:
+        Event("exit by itself");
+        DestroyWindow(window);
+        return 0;
+    case WM_CLOSE:
+        Event("close");
+        if (Hang)
+            return 0;
+        break;
+    case WM_DESTROY:
+        Closed = true;
         PostQuitMessage(0);
         return 0;
     }
@@ -99,6 +122,13 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show)
     Record("args=%s", Arguments(GetCommandLineA()));
     Record("cwd=%s", cwd);
 
+    char classfile[MAX_PATH];
+    BesideProgram(classfile, "servicedemo.class");
+    if (FILE *f = fopen(classfile, "r")) {
+        if (fscanf(f, "%63s", WindowClass) != 1)
+            strcpy(WindowClass, "ArvexServiceDemo");
+        fclose(f);
+    }
     Sleep(MillisecondsFrom("servicedemo.startdelay"));
     WNDCLASSA wc = {};
     wc.lpfnWndProc = DemoProc;
@@ -114,9 +144,23 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show)
         return 1;
     }
     ShowWindow(window, show);
+    IgnoreQuit = FileBeside("servicedemo.ignorequit");
+    Hang = FileBeside("servicedemo.hang");
+    if (int after = MillisecondsFrom("servicedemo.exitafter"))
+        SetTimer(window, 1, after, nullptr);
 
     MSG msg;
-    while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+    for (;;) {
+        BOOL got = GetMessageA(&msg, nullptr, 0, 0);
+        if (got < 0)
+            break;
+        if (got == 0) {
+            if (!Closed && (IgnoreQuit || Hang)) {
+                Event("quit ignored");
+                continue;
+            }
+            break;
+        }
         TranslateMessage(&msg);
         DispatchMessageA(&msg);
     }

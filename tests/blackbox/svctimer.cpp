@@ -2,6 +2,8 @@
 // waits until the service reaches a state, reporting how long that took:
 //   svctimer NAME                         prints the current state (0: cannot be read)
 //   svctimer NAME STATE TIMEOUT_MS [CMD]  runs CMD (if given) and polls until STATE
+//   svctimer NAME exitcodes               prints "win32=N specific=N" of the last status
+//   svctimer NAME failureactions          prints "reset=S actions=TYPE/MS,..." or "none"
 // Output: "exit=<CMD's exit code, -1 if it did not end> state=<last state> ms=<until
 // STATE was seen> seen=<states in order> tick=<GetTickCount when STATE was seen>".
 // Exit code 0 when STATE was reached, 1 on time-out, 2 on bad use.
@@ -29,6 +31,49 @@ DWORD QueryState(const char *name)
     }
     CloseServiceHandle(scm);
     return state;
+}
+
+int PrintExitCodes(const char *name)
+{
+    SC_HANDLE scm = OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT);
+    SC_HANDLE svc = scm ? OpenServiceA(scm, name, SERVICE_QUERY_STATUS) : nullptr;
+    SERVICE_STATUS status;
+    BOOL ok = svc && QueryServiceStatus(svc, &status);
+    if (ok)
+        printf("win32=%lu specific=%lu\n", (unsigned long)status.dwWin32ExitCode,
+               (unsigned long)status.dwServiceSpecificExitCode);
+    if (svc)
+        CloseServiceHandle(svc);
+    if (scm)
+        CloseServiceHandle(scm);
+    return ok ? 0 : 1;
+}
+
+int PrintFailureActions(const char *name)
+{
+    SC_HANDLE scm = OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT);
+    SC_HANDLE svc = scm ? OpenServiceA(scm, name, SERVICE_QUERY_CONFIG) : nullptr;
+    static BYTE buffer[8192];
+    DWORD needed = 0;
+    BOOL ok = svc && QueryServiceConfig2A(svc, SERVICE_CONFIG_FAILURE_ACTIONS, buffer, sizeof buffer, &needed);
+    if (ok) {
+        const SERVICE_FAILURE_ACTIONSA *fa = (const SERVICE_FAILURE_ACTIONSA *)buffer;
+        if (!fa->cActions)
+            printf("none\n");
+        else {
+            printf("reset=%lu actions=", (unsigned long)fa->dwResetPeriod);
+            for (DWORD i = 0; i < fa->cActions; i++)
+                printf("%s%d/%lu", i ? "," : "", (int)fa->lpsaActions[i].Type, (unsigned long)fa->lpsaActions[i].Delay);
+            printf("\n");
+        }
+    } else {
+        fprintf(stderr, "QueryServiceConfig2 failed: %lu\n", (unsigned long)GetLastError());
+    }
+    if (svc)
+        CloseServiceHandle(svc);
+    if (scm)
+        CloseServiceHandle(scm);
+    return ok ? 0 : 1;
 }
 
 // The command line after the first skip arguments, as it was written.
@@ -59,6 +104,10 @@ int main(int argc, char **argv)
         printf("%lu\n", (unsigned long)QueryState(argv[1]));
         return 0;
     }
+    if (argc == 3 && strcmp(argv[2], "exitcodes") == 0)
+        return PrintExitCodes(argv[1]);
+    if (argc == 3 && strcmp(argv[2], "failureactions") == 0)
+        return PrintFailureActions(argv[1]);
     if (argc < 4) {
         fprintf(stderr, "usage: svctimer NAME [STATE TIMEOUT_MS [COMMAND...]]\n");
         return 2;

@@ -2,10 +2,16 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
+
+#ifndef _WIN32
+#include <csignal>
+#include <sys/resource.h>
+#endif
 
 #include "corvid/base/stringarray.h"
 #include "report_capture.h"
@@ -429,4 +435,43 @@ TEST(StringArray, ConcurrentGetsOfDifferentKeys)
             EXPECT_LT(StrICmp(t.Keys.Get(i - 1)->Buffer, t.Keys.Get(i)->Buffer, 0), 0);
         }
     }
+}
+
+TEST(StringArray, AFailedSaveLeavesTheOldFile)
+{
+    std::string path = TempFile("keep.cfg");
+    std::string temp = path + ".tmp";
+    WriteBytes(path, "old=1\r\n");
+    STRINGARRAY t(STRING("new=2\n"));
+
+    // Something else holds the temporary file's name.
+    ASSERT_TRUE(std::filesystem::create_directory(temp));
+    EXPECT_FALSE(t.SaveFile(path.c_str()));
+    EXPECT_EQ(ReadBytes(path), "old=1\r\n");
+    EXPECT_TRUE(std::filesystem::is_directory(temp));
+    std::filesystem::remove(temp);
+
+#ifndef _WIN32
+    // A full disk: the write stops after 64 bytes.
+    STRINGARRAY big;
+    for (int i = 0; i < 200; i++)
+        *big.Get(("key" + std::to_string(i)).c_str()) = "a value long enough to need more than one buffer";
+    struct rlimit old;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    struct rlimit small = old;
+    small.rlim_cur = 64;
+    void (*oldsig)(int) = signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    BOOL saved = big.SaveFile(path.c_str());
+    setrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, oldsig);
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(ReadBytes(path), "old=1\r\n");
+    EXPECT_EQ(ReadBytes(temp), "<missing>");
+#endif
+
+    ASSERT_TRUE(t.SaveFile(path.c_str()));
+    EXPECT_EQ(ReadBytes(path), "new=2\r\n");
+    EXPECT_EQ(ReadBytes(temp), "<missing>");
+    remove(path.c_str());
 }
