@@ -1,6 +1,7 @@
 #include "cfgcheck.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <set>
@@ -53,7 +54,30 @@ bool IEndsWith(const std::string &s, const std::string &end)
     return s.size() >= end.size() && IEquals(s.substr(s.size() - end.size()), end);
 }
 
-std::string Quote(const std::string &s) { return "\"" + ToUtf8(s) + "\""; }
+// Control characters come from a single "\" before a letter, which the loader reads as
+// an escape ("data\notes.txt" holds a line end): shown as escapes, with the remedy.
+std::string Quote(const std::string &s)
+{
+    std::string out = "\"";
+    bool escaped = false;
+    for (char c : ToUtf8(s)) {
+        unsigned char u = static_cast<unsigned char>(c);
+        if (u < 0x20) {
+            const char *names = "\\n\\r\\t";
+            const char *known = c == '\n' ? names : c == '\r' ? names + 2 : c == '\t' ? names + 4 : nullptr;
+            char hex[8];
+            snprintf(hex, sizeof hex, "\\x%02x", u);
+            out += known ? std::string(known, 2) : std::string(hex);
+            escaped = true;
+        } else {
+            out += c;
+        }
+    }
+    out += "\"";
+    if (escaped)
+        out += " (a single \"\\\" starts an escape in setup.cfg: write \"\\\\\" between folders)";
+    return out;
+}
 
 STRING MakeString(const std::string &s)
 {
