@@ -400,6 +400,10 @@ std::string NearestOf(const std::string &word, const std::vector<std::string> &c
     std::string best;
     size_t bestdistance = 0;
     for (const std::string &c : candidates) {
+        // Lengths further apart than any suggestion allows need no table.
+        size_t gap = word.size() > c.size() ? word.size() - c.size() : c.size() - word.size();
+        if (gap > std::max<size_t>(2, c.size() / 3))
+            continue;
         size_t d = EditDistance(word, c);
         if (best.empty() || d < bestdistance) {
             best = c;
