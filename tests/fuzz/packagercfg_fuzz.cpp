@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         lines += data[i] == '\n';
     for (const CFGMESSAGE &m : CheckSetupCfg(bytes, facts)) {
         if (m.Line < 0 || m.Line > lines || m.Text.empty()) {
-            fprintf(stderr, "setupcfg_fuzz: message on line %d of %d: %s\n", m.Line, lines, m.Text.c_str());
+            fprintf(stderr, "packagercfg_fuzz: message on line %d of %d: %s\n", m.Line, lines, m.Text.c_str());
             abort();
         }
     }
