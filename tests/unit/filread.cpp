@@ -1,31 +1,16 @@
-// Lists an archive through the installer's own reader and checks every entry's data:
-// one line per entry, "name<TAB>size<TAB>crc32", hex, as read (the CRC-32 the reader checked).
+// Reads an archive as the installer does and extracts it into a folder: the container
+// (every entry's data through its CRC-32 check) and UNZIPPER's listing and extraction.
+// One line per entry: "name<TAB>size<TAB>utc seconds (-1 without)".
 #include <cstdio>
 #include <string>
-#include <zlib.h>
 
 #include "setup/core/unzip.h"
-
-namespace {
-
-class CRCSINK : public ZIPSINK {
-public:
-    uLong crc = crc32(0L, Z_NULL, 0);
-    uint64_t size = 0;
-    bool Write(const void *data, size_t n, std::string &) override
-    {
-        crc = crc32(crc, static_cast<const Bytef *>(data), static_cast<uInt>(n));
-        size += n;
-        return true;
-    }
-};
-
-}  // namespace
+#include "setup/core/unzipper.h"
 
 int main(int argc, char **argv)
 {
-    if (argc != 2) {
-        fprintf(stderr, "usage: filread ARCHIVE\n");
+    if (argc != 3) {
+        fprintf(stderr, "usage: filread ARCHIVE DESTINATION\n");
         return 2;
     }
     ZIPARCHIVE zip;
@@ -34,15 +19,22 @@ int main(int argc, char **argv)
         fprintf(stderr, "%s: %s\n", argv[1], error.c_str());
         return 1;
     }
-    for (size_t i = 0; i < zip.Entries().size(); i++) {
+    UNZIPPER reader;
+    if (!reader.Open(argv[1], "", "")) {
+        fprintf(stderr, "%s: %s\n", argv[1], reader.LastError());
+        return 1;
+    }
+    STRING name;
+    size_t i = 0;
+    for (uint64_t size = reader.First(name); !name.IsNull() && name.StrLen > 0; size = reader.Next(name), i++) {
         const ZIPENTRY &e = zip.Entries()[i];
-        CRCSINK sink;
-        if (!e.IsDirectory && !zip.Extract(i, sink, error)) {
-            fprintf(stderr, "%s\n", error.c_str());
+        if (e.Name != name.Buffer || !reader.Extract(name.Buffer, argv[2])) {
+            fprintf(stderr, "%s: %s\n", name.Buffer, reader.LastError());
             return 1;
         }
-        printf("%s\t%llu\t%08lx\t%lld\n", e.Name.c_str(), static_cast<unsigned long long>(sink.size), sink.crc,
+        printf("%s\t%llu\t%lld\n", name.Buffer, static_cast<unsigned long long>(size),
                static_cast<long long>(e.HasUtcTime ? e.UtcTime / 10000000 : -1));
     }
-    return 0;
+    reader.Close();
+    return i == zip.Entries().size() ? 0 : 1;
 }

@@ -96,16 +96,16 @@ class Packager(unittest.TestCase):
         self.assertEqual(t.returncode, 0, t.stdout.decode(errors='replace'))
         self.assertIn(b'No errors detected', t.stdout)
         if FILREAD != '-':
-            out = subprocess.run([FILREAD, archive], capture_output=True, check=True).stdout.decode('utf-8')
+            dest = os.path.join(self.work, 'installed')
+            out = subprocess.run([FILREAD, archive, dest], capture_output=True, check=True).stdout.decode('utf-8')
             rows = [line.split('\t') for line in out.splitlines()]
             self.assertEqual([r[0] for r in rows], expected)
-            mtimes = {n: 1700000000 + sorted(FILES).index(n) * 61 for n in FILES}
-            for name, size, crc, stamp in rows:
+            for name, size, stamp in rows:
                 if name in FILES:
                     self.assertEqual(int(size), len(FILES[name]))
-                    self.assertEqual(int(crc, 16), zipfile.crc32(FILES[name]) if hasattr(zipfile, 'crc32')
-                                     else __import__('zlib').crc32(FILES[name]))
-                    self.assertEqual(int(stamp), mtimes[name])
+                    self.assertEqual(int(stamp), 1700000000 + sorted(FILES).index(name) * 61)
+                    self.assertEqual(read_bytes(os.path.join(dest, name)), FILES[name], name)
+            self.assertTrue(os.path.isdir(os.path.join(dest, 'empty', 'deeper')))
 
     def test_broken_setup_cfg_stops_with_file_and_line(self):
         make_tree(os.path.join(self.work, 'product'), sorted(FILES))
