@@ -174,6 +174,19 @@ class Packager(unittest.TestCase):
         self.assertEqual(r.returncode, 0)
         self.assertIn(b'custom.fil: warning: left from an earlier run', r.stderr)
 
+    @unittest.skipIf(RUN or not os.path.exists('/dev/full'), 'needs the host\'s /dev/full')
+    def test_full_disk_keeps_the_old_archive(self):
+        product, setup = os.path.join(self.work, 'product'), os.path.join(self.work, 'setup')
+        make_tree(product, sorted(FILES))
+        make_setup(setup)
+        with open(os.path.join(setup, 'setup.fil'), 'wb') as f:
+            f.write(b'the old archive')
+        os.symlink('/dev/full', os.path.join(setup, 'setup.fil.part'))
+        r = packager('--product', product, setup)
+        self.assertEqual(r.returncode, 3)
+        self.assertIn(b'setup.fil.part: write failed', r.stderr)
+        self.assertEqual(read_bytes(os.path.join(setup, 'setup.fil')), b'the old archive')
+
     @unittest.skipUnless(SAMPLE and os.path.isdir(SAMPLE or ''), 'no sample product in this tree')
     def test_sample_product_rebuilt_byte_for_byte(self):
         setup = os.path.join(self.work, 'setup')

@@ -306,12 +306,13 @@ bool WriteArchive(const std::vector<PACKENTRY> &entries, const std::string &path
             return false;
         }
         ok = WriteEntries(entries, out.get(), level, error);
-        if (ok && fflush(out.get()) != 0) {
+        bool written = !ferror(out.get());
+        if (fclose(out.release()) != 0)
+            written = false;
+        if (ok && !written) {
             error = "write failed";
             ok = false;
         }
-        if (ok && error.empty() && ferror(out.get()))
-            ok = false;
     }
     if (ok)
         ok = MoveOver(temp, path, error);
