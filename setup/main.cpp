@@ -1,10 +1,64 @@
-// setup's main routine: language library first, then the one mode the command line asks for.
-#include "corvid/frame/app.h"
+// setup's main routine: a safe library search, the language library, the hook library,
+// then the one mode the command line asks for.
+#include <windows.h>
+
 #include "corvid/base/arvex.h"
+#include "corvid/frame/app.h"
+#include "corvid/os/osysfile.h"
+#include "setup/hooks.h"
+#include "setup/install.h"
+#include "setup/order.h"
+#include "setup/setup.h"
+#include "setup/uninstall.h"
+
+#ifndef LOAD_LIBRARY_SEARCH_APPLICATION_DIR
+#define LOAD_LIBRARY_SEARCH_APPLICATION_DIR 0x00000200
+#endif
+#ifndef LOAD_LIBRARY_SEARCH_SYSTEM32
+#define LOAD_LIBRARY_SEARCH_SYSTEM32 0x00000800
+#endif
+
+namespace {
+
+// A library planted in the current directory (a download folder, say) must never be
+// picked up in place of a system one.
+void RestrictLibrarySearch()
+{
+    typedef BOOL(WINAPI * SETDEFAULTDLLDIRECTORIES)(DWORD);
+    HMODULE kernel = GetModuleHandleA("kernel32.dll");
+    SETDEFAULTDLLDIRECTORIES setdefault =
+        kernel ? (SETDEFAULTDLLDIRECTORIES)(void *)GetProcAddress(kernel, "SetDefaultDllDirectories") : nullptr;
+    if (setdefault && setdefault(LOAD_LIBRARY_SEARCH_SYSTEM32 | LOAD_LIBRARY_SEARCH_APPLICATION_DIR))
+        return;
+    SetDllDirectoryA("");
+}
+
+// The directory of the running program, from the module itself.
+STRING ProgramDirectory()
+{
+    char path[MAX_PATH + 1] = "";
+    GetModuleFileNameA(nullptr, path, MAX_PATH);
+    return OSYS::DirectoryOf(path);
+}
+
+}  // namespace
 
 int ProgramMain(int argc, char **argv)
 {
+    RestrictLibrarySearch();
     App.LoadLanguageLibrary(argv[0], "setup", "1.00");
-    LogPrintf("setup: language %d\n", App.Language);
+    if (App.TestArg("AUTODIR"))
+        APPFRAME::ChangeDirectory(OSYS::DirectoryOf(argv[0]).Buffer);
+
+    HMODULE hooks = SETUPHOOKS::LoadHookLibrary(ProgramDirectory().Buffer);
+
+    if (App.TestArgValue("ORDER", 0))
+        RunOrderForm();
+    else if (App.TestArgValue("REMOVE", 0))
+        UninstallMain(argv[0]);
+    else
+        InstallMain();
+
+    SETUPHOOKS::FreeHookLibrary(hooks);
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <string>
 
 namespace SETUPCFG {
 
@@ -122,11 +123,21 @@ STRING DefaultInstallPath(const char *installpath, const char *programfiles)
 
 STRING NormaliseLineEnds(const STRING &text)
 {
-    STRING t(text);
-    if (t.IsNull())
-        return t;
-    t.Replace("\r\n", "\n", 1);
-    t.Replace("\n", "\r\n", 1);
+    if (text.IsNull())
+        return text;
+    // Byte by byte, so a NUL inside the file cannot hide the line ends behind it.
+    std::string out;
+    out.reserve((size_t)text.StrLen + (size_t)text.StrLen / 8);
+    for (int i = 0; i < text.StrLen; i++) {
+        char c = text.Buffer[i];
+        if (c == '\r' && i + 1 < text.StrLen && text.Buffer[i + 1] == '\n')
+            continue;
+        if (c == '\n')
+            out.push_back('\r');
+        out.push_back(c);
+    }
+    STRING t;
+    t.Make((int)out.size(), out.data());
     return t;
 }
 

@@ -1,0 +1,21 @@
+// The installer: its driver and the routines of its seven pages.
+#pragma once
+#include "setup/setupdialog.h"
+
+// The installer mode; returns 0.
+int InstallMain();
+
+// Pages of the installer, one per step.
+int WelcomePage(SETUPDIALOG *frame, WIZARDPAGE *page);
+int LicensePage(SETUPDIALOG *frame, WIZARDPAGE *page);
+int DestinationPage(SETUPDIALOG *frame, WIZARDPAGE *page);
+int CopyPage(SETUPDIALOG *frame, WIZARDPAGE *page);
+int ShortcutsPage(SETUPDIALOG *frame, WIZARDPAGE *page);
+int AdvertisingPage(SETUPDIALOG *frame, WIZARDPAGE *page);
+int FinishPage(SETUPDIALOG *frame, WIZARDPAGE *page);
+
+namespace INSTALL {
+// The initial install path: an earlier installation's existing directory, else
+// "InstallPath" ("*" prefix: the full path; otherwise inside the program files folder).
+STRING InitialInstallPath();
+}  // namespace INSTALL

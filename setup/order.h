@@ -1,0 +1,4 @@
+// The order form mode (ORDER).
+#pragma once
+
+int RunOrderForm();
