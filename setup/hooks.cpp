@@ -24,7 +24,7 @@ namespace SETUPHOOKS {
 HMODULE LoadHookLibrary(const char *programdir)
 {
     // Only the copy beside the program: never one from the current directory or PATH.
-    STRING path = PATHS::JoinPath(STRING(programdir), "SETUPHOOK.dll", "\\");
+    STRING path = PATHS::JoinPath(STRING(programdir), "SETUPHOOK.dll");
     HMODULE lib = LoadLibraryExA(path.Buffer, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
     if (!lib)
         return nullptr;

@@ -112,7 +112,11 @@ STRING MailOrder(intptr_t, HWND dialog, STRING value)
         ErrorBox(dialog, ORDERFORM::ParentTitle(dialog).Buffer, SETUP::Text(3187).Buffer);
         return value;
     }
-    Data.OrderDelivered = mail.SendWithDialog(2090, NullGuard(SETUP::Text(2995).Token(0, "|").Buffer, "2995")) == 1;
+    // The mail dialog's title is shared with the uninstaller's feedback mail.
+    STRING title = SETUP::Text(2995).Token(0, "|");
+    title.NotNull();
+    title.Replace("$PROGRAM", Data.OrderValue("AppName"), 1);
+    Data.OrderDelivered = mail.SendWithDialog(2090, title.Buffer) == 1;
     LogPrintf("Order: mail sent %d\n", Data.OrderDelivered);
     return value;
 }

@@ -82,10 +82,10 @@ save_order() {
 # box, then Done.
 mail_order() {
     setup_click 106
-    bb_drive wait-window --pid "$BB_WINPID" --title "Mail the order" --id 1009 click --id 1009 >/dev/null
+    bb_drive wait-window --pid "$BB_WINPID" --title "Feedback on Editor" --id 1009 click --id 1009 >/dev/null
     bb_msgbox ok --timeout 20000 >/dev/null
     bb_assert_eq "Your mail has been sent. Thank you!" "$(bb_msgbox ok --timeout 60000 | tr -d '\r')" "mail sent"
-    bb_drive click --pid "$BB_WINPID" --title "Mail the order" --id 2 >/dev/null
+    bb_drive click --pid "$BB_WINPID" --title "Feedback on Editor" --id 2 >/dev/null
 }
 
 customer="Jane Q. Customer"
@@ -197,7 +197,7 @@ for page in 2048 2049 2050; do
 done
 print_order "$customer"
 setup_click 106
-bb_drive wait-window --pid "$BB_WINPID" --title "Mail the order" --id 1009 click --id 2 >/dev/null
+bb_drive wait-window --pid "$BB_WINPID" --title "Feedback on Editor" --id 1009 click --id 2 >/dev/null
 order_next
 setup_page 2051
 bb_assert_eq "" "$(setup_text 279)" "no delivery note"
