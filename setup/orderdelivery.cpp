@@ -130,8 +130,12 @@ int OrderDocumentPage(SETUPDIALOG *frame, WIZARDPAGE *page)
     HWND view = GetDlgItem(page->hWnd, 200);
     RECT r = page->GetClientRect();
     MoveWindow(view, 0, 0, r.right - r.left, r.bottom - r.top, TRUE);
-    // The document is laid out in columns.
-    DocumentFont = WINDOW::MakeFont("Courier New", 9, FALSE, FALSE);
+    // The document is laid out in columns: a fixed-pitch face, whichever the system has.
+    HDC dc = GetDC(view);
+    int height = -MulDiv(9, GetDeviceCaps(dc, LOGPIXELSY), 72);
+    ReleaseDC(view, dc);
+    DocumentFont = CreateFontA(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                               CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FIXED_PITCH | FF_MODERN, "Courier New");
     SendMessageA(view, WM_SETFONT, (WPARAM)DocumentFont, FALSE);
     SendMessageA(view, EM_LIMITTEXT, 0, 0);
     SetWindowTextA(view, Data.OrderText.Buffer);
