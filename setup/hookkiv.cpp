@@ -4,6 +4,7 @@
 #include "corvid/os/osysfile.h"
 #include "corvid/os/registry.h"
 #include "corvid/ui/winmisc.h"
+#include "setup/core/setupcfg.h"
 #include "setup/setup.h"
 
 namespace {
@@ -24,7 +25,8 @@ void DecideCarryOver(HWND frame)
     CarryOver = FALSE;
     if (FILEPATH(NewHome.Buffer, "kiv.exe").Exists() || FILEPATH(NewHome.Buffer, "phonebk").Exists())
         return;
-    if (OldHome.StrLen == 0 || !DirectoryExists(OldHome.Buffer) || StrICmp(OldHome.Buffer, NewHome.Buffer, 1) == 0)
+    if (OldHome.StrLen == 0 || !DirectoryExists(OldHome.Buffer) ||
+        StrICmp(SETUPCFG::StripTrailingBackslash(OldHome).Buffer, NewHome.Buffer, 1) == 0)
         return;
     STRING question = SETUP::Text(2950);
     question.Replace("%s", OldHome.Buffer, 1);
@@ -70,7 +72,8 @@ int WINAPI NewSetupHookKIV(int stage, int value, HWND window1, HWND window2, voi
             char dest[MAX_PATH * 2] = "";
             GetDlgItemTextA(window2, 201, dest, sizeof(dest));
             if (dest[0]) {
-                NewHome = dest;
+                // As the destination page takes it: "D:\Kiv\" is the folder D:\Kiv.
+                NewHome = SETUPCFG::StripTrailingBackslash(STRING(dest));
                 DecideCarryOver(window1);
             }
         }
