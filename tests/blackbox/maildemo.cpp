@@ -21,40 +21,7 @@
 #include "corvid/base/strings.h"
 #include "corvid/frame/app.h"
 #include "corvid/net/email.h"
-
-static void Result(const char *fmt, ...)
-{
-    if (FILE *f = fopen("result.txt", "ab")) {
-        va_list args;
-        va_start(args, fmt);
-        vfprintf(f, fmt, args);
-        va_end(args);
-        fputc('\n', f);
-        fclose(f);
-    }
-}
-
-static const char *Arg(const char *a) { return strcmp(a, "-") == 0 ? nullptr : a; }
-
-// Tests pass line breaks as "\n" and bytes of the code page as "\xHH" in one argument.
-static STRING Unescape(const char *text)
-{
-    STRING out("");
-    for (const char *p = text; *p; p++) {
-        if (p[0] == '\\' && p[1] == 'n') {
-            out.Append("\n", 1);
-            p++;
-        } else if (p[0] == '\\' && p[1] == 'x' && isxdigit((unsigned char)p[2]) && isxdigit((unsigned char)p[3])) {
-            char hex[3] = {p[2], p[3], 0};
-            char byte = (char)strtol(hex, nullptr, 16);
-            out.Append(&byte, 1);
-            p += 3;
-        } else {
-            out.Append(p, 1);
-        }
-    }
-    return out;
-}
+#include "demoargs.h"
 
 static int Dialog(int argc, char **argv)
 {

@@ -22,42 +22,7 @@
 #include "corvid/ui/winhelp.h"
 #include "corvid/ui/winmisc.h"
 #include "corvid/ui/winprint.h"
-
-static void Result(const char *fmt, ...)
-{
-    if (FILE *f = fopen("result.txt", "ab")) {
-        va_list args;
-        va_start(args, fmt);
-        vfprintf(f, fmt, args);
-        va_end(args);
-        fputc('\n', f);
-        fclose(f);
-    }
-}
-
-static const char *Arg(const char *a) { return strcmp(a, "-") == 0 ? nullptr : a; }
-
-static STRING Unescape(const char *text)
-{
-    // Tests pass line breaks as "\n" in one argument, and bytes of the program's code
-    // page as "\xHH": Wine turns a command line's non-ASCII bytes into the Unix
-    // locale's characters, and a test's locale need not exist on the machine.
-    STRING out("");
-    for (const char *p = text; *p; p++) {
-        if (p[0] == '\\' && p[1] == 'n') {
-            out.Append("\n", 1);
-            p++;
-        } else if (p[0] == '\\' && p[1] == 'x' && isxdigit((unsigned char)p[2]) && isxdigit((unsigned char)p[3])) {
-            char hex[3] = {p[2], p[3], 0};
-            char byte = (char)strtol(hex, nullptr, 16);
-            out.Append(&byte, 1);
-            p += 3;
-        } else {
-            out.Append(p, 1);
-        }
-    }
-    return out;
-}
+#include "demoargs.h"
 
 static int Box(int argc, char **argv)
 {
