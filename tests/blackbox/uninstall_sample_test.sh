@@ -11,7 +11,7 @@ bb_init "$1"
 DEST='C:\bbtest\Sample Editor removed'
 inst_prepare removed ArvexSampleUninstall "Sample Editor UN" " UN"
 inst_cfg DesktopIcon 2
-trap 'inst_forget; bb_cleanup' EXIT
+trap 'rc=$?; set +e; inst_forget; (exit $rc); bb_cleanup' EXIT
 DESTU=$(inst_unix "$DEST")
 REGKEY="$UNINSTALL_ROOT\\$KEY"
 
