@@ -19,6 +19,9 @@ echo "setup.exe exit code: $rc"
 sed 's/^/    /' "$RUN/logit.log"
 [ "$rc" -eq 0 ] || exit 1
 
+echo "== setup.exe installs the sample product (driven through its pages by guidriver)"
+ARVEX_ARTEFACTS="$RUN/artefacts" GUIDRIVER_TIMEOUT=60000 bash tools/install-sample.sh "$BIN"
+
 echo "== service.exe with the sample service.cfg: install, start, stop, uninstall"
 SVC="$RUN/service"
 mkdir -p "$SVC"

@@ -6,7 +6,8 @@ WINE_BUILD_DIR=$(cd "${1:?build dir}" && pwd)
 export WINEPREFIX="$WINE_BUILD_DIR/wineprefix"
 export WINEARCH=win32
 export WINEDEBUG=${WINEDEBUG:--all}
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# No Mono/Gecko installer dialogs; links the tests make stay out of the host's menus.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 WINE_XVFB_PID=
 WINE_HOLD_PID=
 

@@ -32,7 +32,7 @@ forward() {
     setup_click 10781
     setup_page 2002
     setup_click 10781
-    setup_page 2009
+    setup_past_copy
     setup_click 2
     bb_expect_exit 0
 }
@@ -148,7 +148,7 @@ mkdir -p "$home/OPTIONS"
 wine reg add "HKCU\\Software\\Arvex\\KIV4" /v HomePath /d "$(bb_winpath "$home")" /f </dev/null >/dev/null 2>&1
 SETUP_CAPTION="KIV Setup"
 rm -f "$kivrun/logit.log"
-LC_ALL=en_US.UTF-8 bb_start "$kivrun/setup.exe" /LANG:ENGL /LOGIT
+LOCPATH=$(setup_locale_path en_US.UTF-8) LC_ALL=en_US.UTF-8 bb_start "$kivrun/setup.exe" /LANG:ENGL /LOGIT
 setup_page 2001
 setup_click 10781
 setup_page 2003
@@ -165,7 +165,7 @@ setup_page 2002
 setup_click 10781
 bb_screenshot kiv-question
 bb_drive msgbox --pid "$BB_WINPID" --answer yes >/dev/null
-setup_page 2009
+setup_past_copy
 setup_click 2
 bb_expect_exit 0
 asked=$(grep -c 'SETUP::NewSetupHookKIV 5 3' "$kivrun/logit.log" || true)
@@ -173,7 +173,7 @@ bb_assert_eq 2 "$asked" "product hook after the destination page"
 
 # Reinstalling into the old home directory asks nothing.
 setup_cfg "$kivrun" InstallPath "*$(bb_winpath "$home" | sed 's/\\/\\\\/g')"
-LC_ALL=en_US.UTF-8 bb_start "$kivrun/setup.exe" /LANG:ENGL
+LOCPATH=$(setup_locale_path en_US.UTF-8) LC_ALL=en_US.UTF-8 bb_start "$kivrun/setup.exe" /LANG:ENGL
 setup_page 2001
 setup_click 10781
 setup_page 2003
@@ -182,7 +182,7 @@ setup_click 10781
 setup_page 2002
 bb_assert_eq "$(bb_winpath "$home")" "$(setup_text 201)" "old home as destination"
 setup_click 10781
-setup_page 2009
+setup_past_copy
 bb_try msgbox --pid "$BB_WINPID" --answer no --timeout 2000 >/dev/null 2>&1 && bb_fail "asked on a reinstallation"
 setup_click 2
 bb_expect_exit 0

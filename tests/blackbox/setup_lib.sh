@@ -6,6 +6,19 @@ setup_prepare() {
     mkdir -p "$1"
     cp "$BB_BIN/setup.exe" "$BB_BIN"/setup{english,german,french,hungarian}.dll "$1/"
     cp "$BB_BIN"/sample/* "$1/"
+    # These tests are about the pages around the copy: the copy moves on by itself, and
+    # no advertisement comes between the shortcuts and the finish page.
+    setup_cfg "$1" NoCopyComplete 1
+    setup_cfg "$1" Advertise ""
+}
+
+# From the end of the destination page to the finish page: the copy runs, the
+# shortcuts page is left without Start-menu entries (nothing to open at the end).
+setup_past_copy() {
+    setup_page 2005
+    setup_click 223
+    setup_click 10781
+    setup_page 2009
 }
 
 # setup_cfg DIR KEY VALUE: sets one key of DIR/setup.cfg (added when missing).
@@ -49,12 +62,22 @@ setup_locale() {
     esac
 }
 
+# setup_locale_path LOCALE: a folder holding LOCALE, made once per test from the system's
+# locale sources: without the locale Wine's file names would be plain ASCII.
+setup_locale_path() {
+    local dir="$BB_TMP/locale"
+    mkdir -p "$dir"
+    [ -d "$dir/$1" ] || localedef -i "${1%%.*}" -f UTF-8 "$dir/$1" >/dev/null 2>&1 || bb_fail "no locale $1"
+    echo "$dir"
+}
+
 # setup_run DIR LANGUAGE [ARGS...]: starts DIR/setup.exe in that language and locale.
 setup_run() {
-    local dir=$1 lang=$2
+    local dir=$1 lang=$2 locale
     shift 2
     SETUP_CAPTION=$(setup_caption "$lang")
-    LC_ALL=$(setup_locale "$lang") bb_start "$dir/setup.exe" "$(setup_langarg "$lang")" "$@"
+    locale=$(setup_locale "$lang")
+    LOCPATH=$(setup_locale_path "$locale") LC_ALL=$locale bb_start "$dir/setup.exe" "$(setup_langarg "$lang")" "$@"
 }
 
 # setup_page ID: waits until the frame shows the page of that template.

@@ -124,7 +124,7 @@ bb_drive settext --pid "$BB_WINPID" --title "$SETUP_CAPTION" --id 201 --text "$l
 bb_assert_eq "$longer\\" "$(setup_text 201)" "typed long destination"
 # On Next one trailing backslash goes, the rest stays.
 setup_click 10781
-setup_page 2009
+setup_past_copy
 bb_screenshot finish-placeholder
 # Cancel on the last page finishes the wizard.
 setup_click 2

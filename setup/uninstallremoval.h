@@ -1,0 +1,43 @@
+// The uninstaller's work on files and the registry: reading the product's registration,
+// the folders that are never deleted as a tree, and the removal itself.
+#pragma once
+#include <windows.h>
+
+#include "corvid/base/strings.h"
+
+#define UNINSTALL_REGKEY "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\"
+
+namespace UNINSTALLREMOVAL {
+
+// A value of the product's registration (local machine); empty when missing. Reading
+// never creates the key.
+STRING RegistrationValue(const char *productkey, const char *name);
+// A text value of any key; empty when the key or value is missing.
+STRING ReadValue(HKEY root, const char *key, const char *name);
+
+// What a removal run works on.
+struct JOB {
+    STRING ProductKey;
+    STRING InstallDir;
+    BOOL RemoveAll;
+};
+
+// What a run did about the two trees remove-all asks for.
+struct RESULT {
+    BOOL InstallTreeRefused;
+    BOOL DataTreeRefused;
+    STRING RefusedFolders;  // the refused folders, one per line
+};
+
+// The registered files (except protected ones and those that would leave the
+// installation directory), the Start-menu links and folder, the desktop links, and with
+// remove-all the two trees and the settings keys. Calls the old-style hook at stage 2
+// once the registration is read.
+void RemoveProduct(const JOB &job, RESULT &result);
+// The registration and the autostart value.
+void RemoveRegistration(const char *productkey);
+
+// TRUE when dir may be deleted as a whole tree on this system (see UNINSTALLRULES).
+BOOL MayDeleteTree(const char *dir);
+
+}  // namespace UNINSTALLREMOVAL
