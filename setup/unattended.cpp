@@ -256,31 +256,71 @@ int Install()
     return Log.End(code);
 }
 
-// The uninstaller's own copy and libraries in the folder it removes are in use while
-// it runs: they go at the next restart.
-int ScheduleOwnFiles(const char *programpath, const STRING &installdir)
+// The running program and its libraries cannot be deleted from the folder it removes,
+// but they can be moved: into a private folder below temp, deleted at the next restart.
+STRING MoveOwnFilesAside(const char *programpath, const STRING &installdir)
 {
     STRING dir = OSYS::DirectoryOf(programpath);
     if (!SameFolder(dir.Buffer, installdir.Buffer))
-        return 0;
+        return STRING();
+    STRING aside;
+    for (int attempt = 0; attempt < 8 && aside.IsNull(); attempt++) {
+        STRING name;
+        name.Format("%sArvexUninstall-%08lx%04x", TempFolder().c_str(), (unsigned long)GetCurrentProcessId(),
+                    (unsigned)((GetTickCount() + attempt * 7919) & 0xFFFF));
+        if (CreateDirectoryA(name.Buffer, nullptr))
+            aside = name;
+    }
+    if (aside.IsNull()) {
+        Log.Line("no private folder in %s; setup.exe stays in the installation folder", TempFolder().c_str());
+        return aside;
+    }
     DYNARRAY own;
     OSYS::ListFiles(dir.Buffer, "setup*.dll", &own, FALSE);
     own.Add(STRING(programpath));
-    int scheduled = 0;
     for (int i = 0; i < own.Count(); i++) {
         const char *f = own.Get(i)->Buffer;
-        if (!OSYS::FileExists(f) || DeleteFileA(f))
-            continue;
-        if (MoveFileExA(f, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT)) {
-            Log.Line("%s is in use; it goes at the next restart", f);
-            scheduled++;
-        } else {
-            Log.Line("%s is in use and cannot be scheduled for removal", f);
-        }
+        STRING target = aside || "\\" || FILEPATH(f).Name();
+        if (!MoveFileA(f, target.Buffer))
+            Log.Line("%s is in use and cannot be moved aside", f);
     }
-    if (scheduled && !RemoveDirectoryA(installdir.Buffer))
-        MoveFileExA(installdir.Buffer, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
-    return scheduled;
+    return aside;
+}
+
+// What was moved aside goes at the next restart; 1 when that could be arranged.
+int ScheduleAside(const STRING &aside)
+{
+    if (aside.IsNull())
+        return 1;
+    DYNARRAY files;
+    OSYS::ListFiles(aside.Buffer, "*.*", &files, FALSE);
+    int ok = 1;
+    for (int i = 0; i < files.Count(); i++)
+        if (!DeleteFileA(files.Get(i)->Buffer) && !MoveFileExA(files.Get(i)->Buffer, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT))
+            ok = 0;
+    if (!RemoveDirectoryA(aside.Buffer) && !MoveFileExA(aside.Buffer, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT))
+        ok = 0;
+    Log.Line("setup.exe and its libraries, in use, were moved to %s; %s", aside.Buffer,
+             ok ? "they go at the next restart" : "they cannot be scheduled for removal");
+    return ok;
+}
+
+// When nothing could be moved aside (temp on another drive): what is still in use in
+// the installation folder is deleted at the next restart. TRUE when there was some.
+bool ScheduleLeftInUse(const char *programpath, const STRING &installdir)
+{
+    if (!SameFolder(OSYS::DirectoryOf(programpath).Buffer, installdir.Buffer) || !OSYS::FileExists(programpath))
+        return false;
+    DYNARRAY own;
+    OSYS::ListFiles(installdir.Buffer, "setup*.dll", &own, FALSE);
+    own.Add(STRING(programpath));
+    for (int i = 0; i < own.Count(); i++) {
+        const char *f = own.Get(i)->Buffer;
+        if (!DeleteFileA(f) && MoveFileExA(f, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT))
+            Log.Line("%s is in use; it goes at the next restart", f);
+    }
+    MoveFileExA(installdir.Buffer, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+    return true;
 }
 
 int Remove(const char *programpath)
@@ -321,6 +361,7 @@ int Remove(const char *programpath)
 
     // The folder to remove must not be our current one.
     SetCurrentDirectoryA(TempFolder().c_str());
+    STRING aside = MoveOwnFilesAside(programpath, dir);
     SETUPHOOKS::CallNewSetupHook(2, 0, nullptr, nullptr, nullptr, (intptr_t)key.Buffer);
     UNINSTALLREMOVAL::JOB job;
     job.ProductKey = key;
@@ -340,7 +381,7 @@ int Remove(const char *programpath)
     }
     Log.Line("%d of %d registered files removed; registration removed", (int)Fields(listed).size() - left,
              (int)Fields(listed).size());
-    int scheduled = ScheduleOwnFiles(programpath, dir);
+    ScheduleAside(aside);
     int code = EXIT_DONE;
     if (result.InstallTreeRefused || result.DataTreeRefused) {
         STRING folders = result.RefusedFolders;
@@ -349,7 +390,7 @@ int Remove(const char *programpath)
         folders.Replace("\n", ", ", 1);
         Log.Line("kept, as it must never be deleted as a whole: %s", folders.Buffer);
         code = EXIT_FOLDERSKEPT;
-    } else if (scheduled) {
+    } else if (ScheduleLeftInUse(programpath, dir)) {
         code = EXIT_RESTART;
     }
     return Log.End(code);

@@ -79,37 +79,42 @@ OPTIONS Parse(const std::vector<std::string> &args)
 {
     OPTIONS o;
     std::vector<std::string> seen;
-    for (size_t i = 1; i < args.size() && o.Error.empty(); i++) {
+    // The first refusal is kept; the rest is still read, so that /LOGFILE is known.
+    auto refuse = [&o](const std::string &why) {
+        if (o.Error.empty())
+            o.Error = why;
+    };
+    for (size_t i = 1; i < args.size(); i++) {
         const std::string &arg = args[i];
         if (arg.empty() || arg[0] != '/')
+            continue;
+        if (FrameOption(Upper(arg.substr(1))))
             continue;
         size_t sep = arg.find_first_of(":=", 1);
         std::string name = Upper(arg.substr(1, sep == std::string::npos ? std::string::npos : sep - 1));
         bool hasvalue = sep != std::string::npos;
         std::string value = hasvalue ? arg.substr(sep + 1) : std::string();
-        if (FrameOption(Upper(arg.substr(1))))
-            continue;
         std::string key = name == "S" ? "QUIET" : name;
+        bool twice = false;
         for (const std::string &s : seen)
-            if (s == key)
-                o.Error = "option /" + name + " given twice";
-        if (!o.Error.empty())
-            break;
+            twice = twice || s == key;
+        if (twice) {
+            refuse("option /" + name + " given twice");
+            continue;
+        }
         seen.push_back(key);
 
         bool flag = true;
         if (key == "QUIET" || key == "REPAIR" || key == "PURGE") {
-            if (hasvalue) {
-                o.Error = "option /" + name + " takes no value";
-                break;
-            }
-            (key == "QUIET" ? o.Quiet : key == "REPAIR" ? o.Repair : o.Purge) = true;
+            if (hasvalue)
+                refuse("option /" + name + " takes no value");
+            else
+                (key == "QUIET" ? o.Quiet : key == "REPAIR" ? o.Repair : o.Purge) = true;
         } else if (key == "DIR" || key == "LOGFILE") {
-            if (value.empty()) {
-                o.Error = "option /" + name + " needs a path";
-                break;
-            }
-            (key == "DIR" ? o.Dir : o.LogFile) = value;
+            if (value.empty())
+                refuse("option /" + name + " needs a path");
+            else
+                (key == "DIR" ? o.Dir : o.LogFile) = value;
         } else if (key == "STARTMENU") {
             std::string v = Upper(value);
             if (v == "USER")
@@ -119,20 +124,20 @@ OPTIONS Parse(const std::vector<std::string> &args)
             else if (v == "NONE")
                 o.StartMenu = STARTMENU_NONE;
             else
-                o.Error = "option /STARTMENU needs USER, ALL or NONE";
+                refuse("option /STARTMENU needs USER, ALL or NONE");
         } else if (key == "DESKTOP") {
             if (!YesNo(value, flag))
-                o.Error = "option /DESKTOP needs YES or NO";
+                refuse("option /DESKTOP needs YES or NO");
             else
                 o.Desktop = flag ? YES : NO;
         } else if (key == "OVERWRITE") {
             if (!YesNo(value, o.Overwrite))
-                o.Error = "option /OVERWRITE needs YES or NO";
+                refuse("option /OVERWRITE needs YES or NO");
         } else if (key == "CARRYOVER") {
             if (!YesNo(value, o.CarryOver))
-                o.Error = "option /CARRYOVER needs YES or NO";
+                refuse("option /CARRYOVER needs YES or NO");
         } else {
-            o.Error = "unknown option " + arg;
+            refuse("unknown option " + arg);
         }
     }
     return o;

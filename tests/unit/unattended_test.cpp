@@ -70,6 +70,10 @@ TEST(UnattendedOptions, Refused)
     for (const auto &args : bad)
         EXPECT_NE("", P(args).Error) << args.back();
     EXPECT_NE(std::string::npos, P({"/QUIET", "/BOGUS"}).Error.find("/BOGUS"));
+    // The first refusal is reported; the log's place is still read.
+    OPTIONS o = P({"/QUIET", "/BOGUS", "/STARTMENU:x", "/LOGFILE:C:\\l.log"});
+    EXPECT_EQ("unknown option /BOGUS", o.Error);
+    EXPECT_EQ("C:\\l.log", o.LogFile);
 }
 
 TEST(UnattendedOptions, QuietRequested)
