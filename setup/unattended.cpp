@@ -170,6 +170,9 @@ int Install()
         return Log.End(EXIT_NOCONFIG);
     }
     Log.Line("product %s from %s", SETUP::ProductTitle.Buffer, cwd);
+    STRING warning = SETUP::ConfigValue("WelcomeWarning");
+    if (warning.StrLen > 0)
+        Log.Line("notice of setup.cfg: %s", warning.Buffer);
 
     STRING installed = UNINSTALLKEY::Read("DisplayVersion");
     installed.NotNull();
