@@ -14,7 +14,7 @@ inst_prepare mainjob ArvexSampleEditor "Sample Editor" ""
 DESTU=$(inst_unix "$DEST")
 rm -rf "$DESTU"
 
-inst_start
+inst_start /LOGIT
 inst_page "Welcome to"
 inst_next
 inst_click 241
@@ -30,12 +30,14 @@ inst_next
 inst_state 2 "enabled=1"
 inst_finish "Sample Editor has been installed successfully." "$MENU" mainjob
 
+echo "setup's log (language library and mode):"
+tr -d '\r' <"$SRC/logit.log" | grep -E 'language|LoadLanguage|Install:' | head -8 | sed 's/^/    /'
 echo "files in $DEST:"
 (cd "$DESTU" && find . -type f | sed 's|^\./||' | sort | while IFS= read -r f; do
     printf '    %-32s %8d bytes  %s\n' "$f" "$(stat -c %s "$f")" "$(date -u -r "$f" '+%Y-%m-%d %H:%M')"
 done)
 echo "uninstall entry $UNINSTALL_ROOT\\$KEY:"
-inst_wine wine reg query "$UNINSTALL_ROOT\\$KEY" | sed -n 's/^    /    /p'
+inst_wine wine reg query "$UNINSTALL_ROOT\\$KEY" | iconv -f CP437 -t UTF-8 | sed -n 's/^    /    /p'
 echo "shortcuts (as the registry lists them):"
 REGKEY="$UNINSTALL_ROOT\\$KEY"
 show() {

@@ -10,14 +10,6 @@ BIN="$WINE_BUILD_DIR/win/bin"
 RUN="$WINE_BUILD_DIR/mainjob"
 rm -rf "$RUN"
 mkdir -p "$RUN"
-cp "$BIN"/setup.exe "$BIN"/setup*.dll "$RUN"/
-
-echo "== setup.exe /LOGIT (loads its language library)"
-rc=0
-(cd "$RUN" && timeout 60 wine setup.exe /LOGIT </dev/null >/dev/null 2>&1) || rc=$?
-echo "setup.exe exit code: $rc"
-sed 's/^/    /' "$RUN/logit.log"
-[ "$rc" -eq 0 ] || exit 1
 
 echo "== setup.exe installs the sample product (driven through its pages by guidriver)"
 ARVEX_ARTEFACTS="$RUN/artefacts" GUIDRIVER_TIMEOUT=60000 bash tools/install-sample.sh "$BIN"

@@ -12,7 +12,7 @@ bb_init "$1"
 DEST='C:\bbtest\Sample Editor variants'
 inst_prepare variants ArvexSampleVariants "Sample Editor Variants" " V"
 inst_cfg DesktopIcon 2
-trap 'inst_forget; bb_cleanup' EXIT
+trap 'rc=$?; set +e; inst_forget; (exit $rc); bb_cleanup' EXIT
 DESTU=$(inst_unix "$DEST")
 REGKEY="$UNINSTALL_ROOT\\$KEY"
 

@@ -17,13 +17,14 @@ key=ArvexHooksTest
 setup_cfg "$run" IniKey $key
 setup_cfg "$run" NoFinalPopup 1
 setup_uninstall_key $key
-trap 'rc=$?; setup_uninstall_key $key; wine reg delete "HKCU\\Software\\Arvex\\KIV4" /f >/dev/null 2>&1 || true; (exit $rc); bb_cleanup' EXIT
+trap 'rc=$?; set +e; setup_uninstall_key $key; wine reg delete "HKCU\\Software\\Arvex\\KIV4" /f >/dev/null 2>&1 || true; (exit $rc); bb_cleanup' EXIT
 dest='C:\Program Files\Arvex\Sample Editor'
 F='#32770#0'
 
 calls() { tr -d '\r' <"$run/hookcalls.log"; }
 
-# Forward through every page to the end.
+# Forward through every page to the end, each time a new installation: the copy page
+# registers what it installed.
 forward() {
     setup_page 2001
     setup_click 10781
@@ -39,6 +40,7 @@ forward() {
 
 cp "$BB_BIN/hooklog_full.dll" "$run/SETUPHOOK.dll"
 rm -f "$run/hookcalls.log"
+setup_uninstall_key $key
 setup_run "$run" english
 forward
 bb_assert_eq "SetupHook 0 (null)
@@ -50,11 +52,14 @@ NewSetupHook 5 2 $F #32770#2003 code 10781
 NewSetupHook 4 3 $F #32770#2002 code 0
 NewSetupHook 5 3 $F #32770#2002 code 10781
 NewSetupHook 4 4 $F #32770#2004 code 0
-NewSetupHook 5 4 $F #32770#2004 code -1
+NewSetupHook 6 0 $F msctls_progress32#901 0 0
+SetupHook 7 $dest
+NewSetupHook 7 0 $F msctls_progress32#901 0 0
+NewSetupHook 5 4 $F #32770#2004 code 10781
 NewSetupHook 4 5 $F #32770#2005 code 0
-NewSetupHook 5 5 $F #32770#2005 code -1
+NewSetupHook 5 5 $F #32770#2005 code 10781
 NewSetupHook 4 6 $F #32770#2006 code 0
-NewSetupHook 5 6 $F #32770#2006 code -1
+NewSetupHook 5 6 $F #32770#2006 code 10781
 NewSetupHook 4 7 $F #32770#2009 code 0
 NewSetupHook 5 7 $F #32770#2009 code 0
 SetupHook 1 $dest
@@ -98,14 +103,17 @@ setup_uninstall_key $key
 # Only SetupHook exported: no new-style stage at all, not even the logging hook's.
 cp "$BB_BIN/hooklog_old.dll" "$run/SETUPHOOK.dll"
 rm -f "$run/hookcalls.log" "$run/logit.log"
+setup_uninstall_key $key
 setup_run "$run" english /LOGIT
 forward
 bb_assert_eq "SetupHook 0 (null)
+SetupHook 7 $dest
 SetupHook 1 $dest" "$(calls)" "old-style hook only"
 grep -q 'NewSetupHook' "$run/logit.log" && bb_fail "a new-style hook ran: $(grep NewSetupHook "$run/logit.log" | head -3)"
 
 # No library: the logging hook writes every stage.
 rm -f "$run/SETUPHOOK.dll" "$run/hookcalls.log" "$run/logit.log"
+setup_uninstall_key $key
 setup_run "$run" english /LOGIT
 forward
 log=$(tr -d '\r' <"$run/logit.log" | sed -n 's/.*\(SETUP::NewSetupHookDummy .*\)/\1/p')
@@ -117,11 +125,13 @@ SETUP::NewSetupHookDummy 5 2 00002a1d
 SETUP::NewSetupHookDummy 4 3 00000000
 SETUP::NewSetupHookDummy 5 3 00002a1d
 SETUP::NewSetupHookDummy 4 4 00000000
-SETUP::NewSetupHookDummy 5 4 ffffffff
+SETUP::NewSetupHookDummy 6 0 00000000
+SETUP::NewSetupHookDummy 7 0 00000000
+SETUP::NewSetupHookDummy 5 4 00002a1d
 SETUP::NewSetupHookDummy 4 5 00000000
-SETUP::NewSetupHookDummy 5 5 ffffffff
+SETUP::NewSetupHookDummy 5 5 00002a1d
 SETUP::NewSetupHookDummy 4 6 00000000
-SETUP::NewSetupHookDummy 5 6 ffffffff
+SETUP::NewSetupHookDummy 5 6 00002a1d
 SETUP::NewSetupHookDummy 4 7 00000000
 SETUP::NewSetupHookDummy 5 7 00000000
 SETUP::NewSetupHookDummy 1 1 00000000" "$log" "logging hook lines"
@@ -131,6 +141,7 @@ pathdir="$BB_TMP/onpath"
 mkdir -p "$pathdir"
 cp "$BB_BIN/hooklog_full.dll" "$pathdir/SETUPHOOK.dll"
 rm -f "$run/logit.log"
+setup_uninstall_key $key
 WINEPATH=$(bb_winpath "$pathdir") setup_run "$run" english /LOGIT
 forward
 [ -e "$pathdir/hookcalls.log" ] && bb_fail "the library on PATH was loaded: $(cat "$pathdir/hookcalls.log")"
@@ -148,6 +159,7 @@ mkdir -p "$home/OPTIONS"
 wine reg add "HKCU\\Software\\Arvex\\KIV4" /v HomePath /d "$(bb_winpath "$home")" /f </dev/null >/dev/null 2>&1
 SETUP_CAPTION="KIV Setup"
 rm -f "$kivrun/logit.log"
+setup_uninstall_key $key
 LOCPATH=$(setup_locale_path en_US.UTF-8) LC_ALL=en_US.UTF-8 bb_start "$kivrun/setup.exe" /LANG:ENGL /LOGIT
 setup_page 2001
 setup_click 10781
@@ -173,6 +185,7 @@ bb_assert_eq 2 "$asked" "product hook after the destination page"
 
 # Reinstalling into the old home directory asks nothing.
 setup_cfg "$kivrun" InstallPath "*$(bb_winpath "$home" | sed 's/\\/\\\\/g')"
+setup_uninstall_key $key
 LOCPATH=$(setup_locale_path en_US.UTF-8) LC_ALL=en_US.UTF-8 bb_start "$kivrun/setup.exe" /LANG:ENGL
 setup_page 2001
 setup_click 10781

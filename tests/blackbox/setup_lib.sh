@@ -7,9 +7,11 @@ setup_prepare() {
     cp "$BB_BIN/setup.exe" "$BB_BIN"/setup{english,german,french,hungarian}.dll "$1/"
     cp "$BB_BIN"/sample/* "$1/"
     # These tests are about the pages around the copy: the copy moves on by itself, and
-    # no advertisement comes between the shortcuts and the finish page.
+    # no advertisement comes between the shortcuts and the finish page; installing again
+    # asks nothing.
     setup_cfg "$1" NoCopyComplete 1
     setup_cfg "$1" Advertise ""
+    setup_cfg "$1" AskOverwrite ""
 }
 
 # From the end of the destination page to the finish page: the copy runs, the
@@ -82,7 +84,9 @@ setup_run() {
 
 # setup_page ID: waits until the frame shows the page of that template.
 setup_page() {
-    bb_drive wait-window --pid "$BB_WINPID" --title "$SETUP_CAPTION" --id "$1" >/dev/null
+    bb_try wait-window --pid "$BB_WINPID" --title "$SETUP_CAPTION" --id "$1" >/dev/null 2>&1 && return 0
+    bb_screenshot "failed-page-$1"
+    bb_drive wait-window --pid "$BB_WINPID" --title "$SETUP_CAPTION" --id "$1" --timeout 0 >/dev/null
 }
 
 # setup_click ID: clicks a frame button (or a page button) of the running setup.

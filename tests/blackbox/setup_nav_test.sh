@@ -16,7 +16,7 @@ setup_cfg "$run" IniKey $key
 setup_cfg "$run" NoFinalPopup 1
 old="$BB_TMP/old install"
 mkdir -p "$old"
-trap 'rc=$?; setup_uninstall_key $key; (exit $rc); bb_cleanup' EXIT
+trap 'rc=$?; set +e; setup_uninstall_key $key; (exit $rc); bb_cleanup' EXIT
 
 # Ends the running setup through Cancel and No.
 give_up() {
@@ -135,6 +135,8 @@ grep -qF "Install: wizard result 1" "$run/logit.log" || bb_fail "wizard result 1
 setup_cfg "$run" InstallPath 'Arvex\\Sample Editor'
 
 # The folder picker fills the destination; Cancel answered Yes keeps the wizard going.
+# The run before registered an installation: this one is new again.
+setup_uninstall_key $key
 setup_run "$run" english
 setup_page 2001
 setup_click 10781
