@@ -130,6 +130,8 @@ void BASEIO::KillDaemon()
         return;
     StopEvent.Set();
     StartEvent.Set();
+    // The thread may be waiting for room in a buffer that nobody will read any more.
+    Ring.Abandon();
     OSYS::WaitThread(ReaderThread, -1);
     ReaderThread = nullptr;
 }

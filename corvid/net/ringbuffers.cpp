@@ -10,7 +10,7 @@
 
 RINGBUFFER::RINGBUFFER(int size)
     : Size(size), Data(static_cast<unsigned char *>(malloc(size > 0 ? static_cast<size_t>(size) : 1))),
-      WriteCount(0), ReadCount(0)
+      WriteCount(0), ReadCount(0), Abandoned(false)
 {
     ARVEX_ASSERT(this->Data, nullptr);
 }
@@ -18,6 +18,12 @@ RINGBUFFER::RINGBUFFER(int size)
 RINGBUFFER::~RINGBUFFER()
 {
     free(Data);
+}
+
+void RINGBUFFER::Abandon()
+{
+    std::lock_guard<std::mutex> guard(Lock);
+    Abandoned = true;
 }
 
 int RINGBUFFER::Available()
@@ -47,6 +53,8 @@ BOOL RINGBUFFER::Write(const void *data, int length)
             AssertCondition(0, "!OSYS::FileExists(\"main.cpp\")", __FILE__, __LINE__,
                             "Ringbuffer Write waits more than 2 Sec", 0);
         std::unique_lock<std::mutex> guard(Lock);
+        if (Abandoned)
+            return FALSE;
         if (Size - (WriteCount - ReadCount) >= length) {
             int at = WriteCount % Size;
             if (at + length <= Size) {

@@ -12,8 +12,11 @@ public:
     RINGBUFFER(const RINGBUFFER &) = delete;
     RINGBUFFER &operator=(const RINGBUFFER &) = delete;
 
-    // Waits in 100 ms steps until length bytes fit; FALSE only without a block.
+    // Waits in 100 ms steps until length bytes fit; FALSE without a block or once the
+    // buffer has been abandoned.
     BOOL Write(const void *data, int length);
+    // No reader will come (the connection is ending): a writer waiting for room gives up.
+    void Abandon();
     // Up to *length bytes, waiting up to timeout ms (none when not positive) for the first;
     // with stopchars, ends just after the first byte that is one of them. *length becomes
     // the count read; TRUE when it is positive.
@@ -28,4 +31,5 @@ private:
     unsigned char *Data;
     int WriteCount;
     int ReadCount;
+    bool Abandoned;
 };

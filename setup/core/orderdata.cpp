@@ -149,7 +149,24 @@ BOOL ORDERDATA::LoadOrder(const char *file, const char *suffix, const char *toda
 {
     BOOL rc = this->Order.LoadFile(file);
     AssertCondition(rc ? 1 : 0, "rc", __FILE__, __LINE__, file, 0);
+    size_t sl = suffix ? strlen(suffix) : 0;
+    for (int i = 0; i < this->Order.Keys.Count(); i++) {
+        const STRING *key = this->Order.Keys.Get(i);
+        if (!key || key->IsNull() || key->Pos(".") < 0)
+            continue;
+        const STRING *value = this->Order.Values.Get(i);
+        *this->FileVariants.Get(key->Buffer) = value ? *value : STRING("");
+        if (sl > 0 && (size_t)key->StrLen > sl && StrICmp(key->Buffer + key->StrLen - sl, suffix, 1) == 0) {
+            STRING base = key->Left(key->StrLen - (int)sl);
+            int at = this->Order.IndexOf(base.Buffer);
+            *this->FileBases.Get(base.Buffer) = at < 0 ? STRING() : *this->Order.Values.Get(at);
+        }
+    }
     SETUPCFG::ApplyLanguageVariants(this->Order, suffix);
+    for (int i = 0; i < this->FileBases.Keys.Count(); i++) {
+        const char *base = this->FileBases.Keys.Get(i)->Buffer;
+        *this->AppliedVariants.Get(base) = *this->Order.Get(base);
+    }
     SetOrderDefaults(this->Order);
     this->PriceListExpired = PriceListExpiredOn(this->Order, today);
     return rc;
@@ -161,6 +178,21 @@ BOOL ORDERDATA::SaveOrder(const char *file)
     for (const char *key : UNSAVED)
         while (this->Order.DeleteKey(key)) {
         }
+    // A run in one language must not cost the others their names: the file keeps what
+    // its maker wrote, and only what the customer changed is the run's.
+    for (int i = 0; i < this->FileBases.Keys.Count(); i++) {
+        const char *base = this->FileBases.Keys.Get(i)->Buffer;
+        int at = this->Order.IndexOf(base);
+        if (at < 0 || strcmp(Text(this->Order.Values.Get(at)), Text(this->AppliedVariants.Get(base))) != 0)
+            continue;
+        const STRING *before = this->FileBases.Values.Get(i);
+        if (!before || before->IsNull())
+            this->Order.DeleteKey(base);
+        else
+            *this->Order.Get(base) = *before;
+    }
+    for (int i = 0; i < this->FileVariants.Keys.Count(); i++)
+        *this->Order.Get(this->FileVariants.Keys.Get(i)->Buffer) = *this->FileVariants.Values.Get(i);
     return this->Order.SaveFile(file);
 }
 

@@ -63,9 +63,10 @@ public:
     // suffix and the defaults, and sets PriceListExpired for today. FALSE when the file
     // could not be read.
     BOOL LoadOrder(const char *file, const char *suffix, const char *today);
-    // The end of a run: the card number and expiry leave the table, the rest is saved
-    // through a temporary file. FALSE when the file could not be written; the old file
-    // is then unchanged.
+    // The end of a run: the card number and expiry leave the table, the language
+    // variants go back as the file had them (a name the run took from a variant gets its
+    // own value again), the rest is saved through a temporary file. FALSE when the file
+    // could not be written; the old file is then unchanged.
     BOOL SaveOrder(const char *file);
 
     // Makes the entry of "Distributor" with this display name (the first entry when it is
@@ -95,4 +96,12 @@ public:
     // A value of the order or distributor table; NULL values read as "".
     const char *OrderValue(const char *key);
     const char *DistributorValue(const char *key);
+
+private:
+    // What the language variants changed in the order table when it was loaded: the
+    // dotted keys with their values, and each key a variant replaced with its value
+    // before (NULL: it was not there) and the value it got.
+    STRINGARRAY FileVariants;
+    STRINGARRAY FileBases;
+    STRINGARRAY AppliedVariants;
 };

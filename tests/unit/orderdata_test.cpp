@@ -469,3 +469,36 @@ TEST(OrderExample, SampleOrderFormComputesItsTotals)
     }
     std::filesystem::current_path(old);
 }
+
+// The language variants are the maker's: a run in one language saves the customer's
+// entries but leaves every language's names as the file had them.
+TEST_F(OrderFiles, SaveKeepsTheLanguageVariants)
+{
+    WriteFile("order.cfg", "AppName=Editor\r\nAppName.eng=Editor (English)\r\nAppName.ger=Editor (Deutsch)\r\n"
+                           "WelcomeMsg.ger=Willkommen\r\nReadme.txt=x\r\nUserName=Anna\r\n");
+    ORDERDATA first;
+    first.LoadOrder("order.cfg", ".ENG", "2003-01-01");
+    ASSERT_EQ(S(*first.Order.Get("AppName")), "Editor (English)");
+    *first.Order.Get("UserName") = "Bea";
+    ASSERT_TRUE(first.SaveOrder("order.cfg"));
+    const struct {
+        const char *suffix, *appname, *welcome;
+    } runs[] = {
+        {".ger", "Editor (Deutsch)", "Willkommen"},
+        {".eng", "Editor (English)", ""},
+        {".fre", "Editor", ""},
+    };
+    for (const auto &r : runs) {
+        SCOPED_TRACE(r.suffix);
+        ORDERDATA next;
+        ASSERT_TRUE(next.LoadOrder("order.cfg", r.suffix, "2003-01-01"));
+        EXPECT_EQ(S(*next.Order.Get("AppName")), r.appname);
+        EXPECT_STREQ(next.OrderValue("WelcomeMsg"), r.welcome);
+        EXPECT_EQ(S(*next.Order.Get("UserName")), "Bea");
+        ASSERT_TRUE(next.SaveOrder("order.cfg"));
+    }
+    std::string saved = ReadFile("order.cfg");
+    for (const char *line : {"AppName=Editor\r\n", "AppName.eng=Editor (English)\r\n", "AppName.ger=Editor (Deutsch)\r\n",
+                             "WelcomeMsg.ger=Willkommen\r\n", "Readme.txt=x\r\n", "UserName=Bea\r\n"})
+        EXPECT_NE(saved.find(line), std::string::npos) << line << saved;
+}

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -208,4 +209,39 @@ TEST(Tcpio, UnknownKeywordsAndTheListeningSide)
     EXPECT_FALSE(io.AcceptCall());
     EXPECT_STREQ("Accept failed", io.GetInfo("LASTERRORSTRING").Buffer);
     SetAssertHook(nullptr);
+}
+
+// A peer that floods the connection fills the ring buffer while nobody reads; the reader
+// thread then waits to write. Ending the connection must not wait for a reader that never
+// comes.
+TEST(Tcpio, EndsWhileTheRingBufferIsFull)
+{
+    PEER peer;
+    peer.Serve([](SOCKET s) {
+        static char chunk[4096];
+        memset(chunk, 'x', sizeof chunk);
+        for (int i = 0; i < 64 && send(s, chunk, sizeof chunk, 0) == static_cast<int>(sizeof chunk); i++) {
+        }
+        char c;
+        while (recv(s, &c, 1, 0) > 0) {
+        }
+    });
+    TCPIPIO *io = new TCPIPIO("", "", "");
+    ASSERT_TRUE(io->MakeCall(peer.Address().c_str()));
+    for (int i = 0; i < 400 && io->Ring.Available() < BASEIO_RINGSIZE - BASEIO_MAXREAD; i++)
+        Sleep(50);
+    ASSERT_GE(io->Ring.Available(), BASEIO_RINGSIZE - BASEIO_MAXREAD);
+    HANDLE ended = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    std::thread closer([io, ended] {
+        delete io;
+        SetEvent(ended);
+    });
+    // A destructor stuck behind the full buffer would never return: end the test run.
+    if (WaitForSingleObject(ended, 30000) != WAIT_OBJECT_0) {
+        fprintf(stderr, "TCPIPIO's destructor hangs while its ring buffer is full\n");
+        fflush(stderr);
+        ExitProcess(1);
+    }
+    closer.join();
+    CloseHandle(ended);
 }
