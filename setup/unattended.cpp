@@ -269,7 +269,7 @@ STRING MoveOwnFilesAside(const char *programpath, const STRING &installdir)
     STRING aside;
     for (int attempt = 0; attempt < 8 && aside.IsNull(); attempt++) {
         STRING name;
-        name.Format("%sArvexUninstall-%08lx%04x", TempFolder().c_str(), (unsigned long)GetCurrentProcessId(),
+        name.Format("%sArvexRemoved-%08lx%04x", TempFolder().c_str(), (unsigned long)GetCurrentProcessId(),
                     (unsigned)((GetTickCount() + attempt * 7919) & 0xFFFF));
         if (CreateDirectoryA(name.Buffer, nullptr))
             aside = name;

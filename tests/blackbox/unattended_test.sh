@@ -125,6 +125,12 @@ quiet_run 0 "$exe" -remove "$key" /QUIET
 log_has "unattended removal of $KEY"
 log_has "registration removed"
 log_has "they go at the next restart"
+# The running Setup.exe and its libraries left the folder for a private one below temp.
+aside=$(tr -d '\r' <"$LOGU" | sed -n 's/.*were moved to \(.*\); they go at the next restart$/\1/p')
+case "$aside" in *\\ArvexRemoved-*) ;; *) bb_fail "moved aside to an unexpected place: $aside" ;; esac
+asideu=$(inst_unix "$aside")
+[ -f "$asideu/setup.exe" ] && [ -f "$asideu/setupenglish.dll" ] || bb_fail "setup.exe and its libraries are not in $aside"
+rm -rf "$asideu"
 bb_reg_has_key "$REGKEY" && bb_fail "the registration is left"
 # As after the interactive removal: no registered file is left (the protection list
 # names files, and the sample's entry names a folder too), the user's own file stays.
