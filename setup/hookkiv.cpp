@@ -60,6 +60,8 @@ namespace SETUP {
 
 int CarryOverAnswer = -1;
 
+BOOL KivCarriesOver() { return CarryOver; }
+
 void KivDestinationChosen(HWND owner, const char *destination)
 {
     if (!destination || !destination[0])

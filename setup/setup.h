@@ -32,6 +32,8 @@ int WINAPI NewSetupHookKIV(int stage, int value, HWND window1, HWND window2, voi
 extern int CarryOverAnswer;
 // The product hook's choice of the new home directory, as after the destination page.
 void KivDestinationChosen(HWND owner, const char *destination);
+// Whether that choice carries the settings over.
+BOOL KivCarriesOver();
 
 // Text number of the language library, placeholders left as they are.
 STRING Text(int number);

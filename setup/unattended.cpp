@@ -203,6 +203,8 @@ int Install()
     if (SETUP::NewSetupHook == SETUP::NewSetupHookKIV) {
         SETUP::CarryOverAnswer = Options.CarryOver ? 1 : 0;
         SETUP::KivDestinationChosen(nullptr, SETUP::InstallPath.Buffer);
+        Log.Line("settings of the earlier home folder: %s",
+                 SETUP::KivCarriesOver() ? "carried over" : "left where they are");
     }
 
     SETUPHOOKS::CallNewSetupHook(6, 0, nullptr, nullptr, nullptr, atoi(SETUP::InstallChoice.Buffer));

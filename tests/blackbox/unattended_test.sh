@@ -11,7 +11,11 @@ bb_init "$1"
 DEST='C:\bbtest\Sample Editor quiet'
 inst_prepare quiet ArvexSampleQuiet "Sample Editor QT" " QT"
 inst_cfg DesktopIcon 1
+forget_kiv() {
+    bb_reg delete 'HKCU\Software\Arvex\KIV4' /f || true
+}
 bb_on_exit inst_forget
+bb_on_exit forget_kiv
 DESTU=$(inst_unix "$DEST")
 REGKEY="$UNINSTALL_ROOT\\$KEY"
 LOGU="$BB_TMP/quiet.log"
@@ -158,4 +162,24 @@ quiet_run 0 "$SRC/setup.exe" -remove "$KEY" /QUIET /PURGE
 log_has "with its folder, data and settings"
 [ ! -e "$DESTU" ] || bb_fail "the installation folder is left after /PURGE"
 bb_reg_has_key "$REGKEY" && bb_fail "the registration is left"
+
+# The product hook of Kiv: its question whether to carry the settings of the old home
+# folder over is answered by /CARRYOVER (default no).
+HOME_OLD="$BB_TMP/kivhome"
+mkdir -p "$HOME_OLD/OPTIONS" "$HOME_OLD/SCRIPT"
+echo "colour=blue" >"$HOME_OLD/OPTIONS/kiv.ini"
+echo "say hi" >"$HOME_OLD/SCRIPT/hi.rex"
+echo "Ann 1234" >"$HOME_OLD/PHONEBK"
+bb_reg add 'HKCU\Software\Arvex\KIV4' /v HomePath /d "$(bb_winpath "$HOME_OLD")" /f || bb_fail "cannot set HomePath"
+inst_cfg AppName KIV
+quiet_run 0 "$SRC/setup.exe" /QUIET "/DIR:$DEST" /STARTMENU:NONE
+log_has "settings of the earlier home folder: left where they are"
+[ ! -e "$DESTU/OPTIONS/kiv.ini" ] || bb_fail "settings carried over without /CARRYOVER"
+quiet_run 0 "$SRC/setup.exe" -remove "$KEY" /QUIET /PURGE
+quiet_run 0 "$SRC/setup.exe" /QUIET "/DIR:$DEST" /STARTMENU:NONE /CARRYOVER:YES
+log_has "settings of the earlier home folder: carried over"
+bb_assert_eq "colour=blue" "$(cat "$DESTU/OPTIONS/kiv.ini")" "carried-over options"
+bb_assert_eq "say hi" "$(cat "$DESTU/SCRIPT/hi.rex")" "carried-over script"
+bb_assert_eq "Ann 1234" "$(cat "$DESTU/PHONEBK")" "carried-over phone book"
+quiet_run 0 "$SRC/setup.exe" -remove "$KEY" /QUIET /PURGE
 echo "PASS"
