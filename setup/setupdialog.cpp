@@ -305,6 +305,14 @@ BOOL SETUPDIALOG::DialogProc(UINT msg, WPARAM wparam, LPARAM lparam)
             return TRUE;
         }
         break;
+    case WM_CLOSE: {
+        // While a page lets no one leave (Cancel disabled, as during the copy), the close
+        // box does nothing: ending the page would run it again once its work is done.
+        HWND cancel = Control(IDCANCEL);
+        if (cancel && !IsWindowEnabled(cancel))
+            return TRUE;
+        break;
+    }
     case WMU_SETFOCUS: {
         HWND c = Control((int)wparam);
         if (c)

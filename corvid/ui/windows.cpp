@@ -276,6 +276,8 @@ HFONT WINDOW::MakeFont(const char *face, int points, BOOL bold, BOOL italic)
     lf.lfHeight = -MulDiv(points, dpi, 72);
     lf.lfWeight = bold ? 700 : 400;
     lf.lfItalic = italic ? 1 : 0;
+    // The system's own character set: with ANSI_CHARSET a Hungarian "ő" shows as "o".
+    lf.lfCharSet = DEFAULT_CHARSET;
     if (face)
         lstrcpynA(lf.lfFaceName, face, 32);
     return CreateFontIndirectA(&lf);

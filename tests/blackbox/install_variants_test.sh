@@ -105,9 +105,16 @@ question() {
 }
 bb_drive wait-window --pid "$BB_WINPID" --class '#32770' --title-has Arvex >/dev/null
 bb_screenshot german-4-retry
+# The close box while the copy runs does nothing: had it ended the page, the page would
+# run again, with a second copy, once this one is over.
+bb_drive close --pid "$BB_WINPID" "${FRAME[@]}" >/dev/null
 question yes
 question no
 inst_state 10780 "enabled=1"
+sleep 2
+bb_drive page --pid "$BB_WINPID" "${FRAME[@]}" --expect 2004 >/dev/null
+[ -z "$(bb_try list-windows --pid "$BB_WINPID" --class '#32770' --title-has Arvex)" ] ||
+    bb_fail "the copy ran again after the close box"
 inst_state 2 "enabled=1"
 inst_state 10781 "enabled=0"
 bb_screenshot german-4-given-up

@@ -1,0 +1,246 @@
+// packager: checks setup.cfg against the product's folders, then packs "setup.fil" and
+// "custom.fil" for the installer.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "cfgcheck.h"
+#include "folderwalk.h"
+#include "packagerconfig.h"
+#include "setup/core/unzipper.h"
+#include "zipwriter.h"
+
+namespace {
+
+const char USAGE[] =
+    "Usage: packager [options] --product FOLDER SETUPFOLDER\n"
+    "\n"
+    "Checks SETUPFOLDER/setup.cfg against the product's files, then packs FOLDER into\n"
+    "setup.fil (and the --custom folder into custom.fil) in SETUPFOLDER. When the check\n"
+    "finds an error, nothing is written.\n"
+    "\n"
+    "Options:\n"
+    "  --product FOLDER   the files installed into the destination (setup.fil); required\n"
+    "  --custom FOLDER    further files installed after them (custom.fil)\n"
+    "  --config FILE      the setup.cfg to check (default SETUPFOLDER/setup.cfg)\n"
+    "  --out FOLDER       where the archives go (default SETUPFOLDER)\n"
+    "  --suffixes LIST    language suffixes of the language libraries, \",\" between them\n"
+    "                     (default, from the language texts this packager was built with: %s)\n"
+    "  --key NAME         a key of your own that a setup hook reads; may be repeated\n"
+    "  --level N          deflate level 0 (store) to 9 (default 9)\n"
+    "  --check            check only, write nothing\n"
+    "  --strict           warnings count as errors\n"
+    "  --help             this text\n"
+    "\n"
+    "Messages: \"FILE:LINE: error: ...\" or \"FILE:LINE: warning: ...\" (without LINE for\n"
+    "the file as a whole); errors stop the packing, warnings do not.\n"
+    "\n"
+    "Exit codes:\n"
+    "  0  checked (perhaps with warnings) and, unless --check, archives written\n"
+    "  1  errors found (or warnings with --strict); nothing written\n"
+    "  2  wrong command line\n"
+    "  3  a folder or file could not be read, or an archive not written\n";
+
+struct OPTIONS {
+    std::string setup, product, custom, config, out;
+    std::string suffixes = PACKAGER_SUFFIXES;
+    std::vector<std::string> keys;
+    int level = 9;
+    bool check = false, strict = false, help = false;
+};
+
+bool ParseOptions(const std::vector<std::string> &args, OPTIONS &o, std::string &error)
+{
+    std::map<std::string, std::string *> valued = {{"--product", &o.product}, {"--custom", &o.custom},
+                                                   {"--config", &o.config}, {"--out", &o.out},
+                                                   {"--suffixes", &o.suffixes}};
+    for (size_t i = 1; i < args.size(); i++) {
+        const std::string &a = args[i];
+        if (a == "--help" || a == "-h" || a == "/?") {
+            o.help = true;
+        } else if (a == "--check") {
+            o.check = true;
+        } else if (a == "--strict") {
+            o.strict = true;
+        } else if (valued.count(a) || a == "--key" || a == "--level") {
+            if (i + 1 >= args.size()) {
+                error = a + " needs a value";
+                return false;
+            }
+            const std::string &v = args[++i];
+            if (a == "--key") {
+                o.keys.push_back(v);
+            } else if (a == "--level") {
+                if (v.size() != 1 || v[0] < '0' || v[0] > '9') {
+                    error = "--level takes 0 to 9, not " + v;
+                    return false;
+                }
+                o.level = v[0] - '0';
+            } else {
+                *valued[a] = v;
+            }
+        } else if (a.size() > 1 && a[0] == '-') {
+            error = "unknown option " + a;
+            return false;
+        } else if (o.setup.empty()) {
+            o.setup = a;
+        } else {
+            error = "more than one setup folder: " + o.setup + ", " + a;
+            return false;
+        }
+    }
+    if (o.help)
+        return true;
+    if (o.setup.empty() || o.product.empty()) {
+        error = o.setup.empty() ? "no setup folder given" : "no --product folder given";
+        return false;
+    }
+    if (o.config.empty())
+        o.config = o.setup + "/setup.cfg";
+    if (o.out.empty())
+        o.out = o.setup;
+    return true;
+}
+
+std::vector<std::string> SplitList(const std::string &list)
+{
+    std::vector<std::string> out;
+    size_t start = 0;
+    while (start <= list.size()) {
+        size_t comma = list.find(',', start);
+        std::string item = list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        if (!item.empty())
+            out.push_back(item[0] == '.' ? item : "." + item);
+        if (comma == std::string::npos)
+            break;
+        start = comma + 1;
+    }
+    return out;
+}
+
+struct REPORT {
+    int errors = 0, warnings = 0;
+    void Say(const std::string &where, int line, bool error, const std::string &text)
+    {
+        (error ? errors : warnings)++;
+        std::string place = line > 0 ? where + ":" + std::to_string(line) : where;
+        fprintf(stderr, "%s: %s: %s\n", place.c_str(), error ? "error" : "warning", text.c_str());
+    }
+};
+
+// One archive's entries, with the installer's own rules for names applied.
+bool ListArchive(const std::string &folder, std::vector<PACKENTRY> &entries, REPORT &report)
+{
+    std::vector<FOLDERITEM> items;
+    std::string error;
+    if (!ListFolder(folder, items, error)) {
+        fprintf(stderr, "%s: error: %s\n", folder.c_str(), error.c_str());
+        return false;
+    }
+    entries = PackList(folder, items);
+    std::map<std::string, std::string> folded;
+    uint64_t total = 0;
+    for (const PACKENTRY &e : entries) {
+        std::string reason;
+        if (UnzipSafePath(e.Name, reason).empty())
+            report.Say(folder + "/" + e.Name, 0, true, "the installer refuses this name: " + reason);
+        auto [at, fresh] = folded.emplace(FoldName(e.Name), e.Name);
+        if (!fresh)
+            report.Say(folder + "/" + e.Name, 0, true, "differs from " + at->second + " only in case; Windows keeps one of them");
+        total += e.Size;
+    }
+    if (total == 0)
+        report.Say(folder, 0, true, "no file with any bytes in it: the installer stops at an archive whose sizes add up to 0");
+    return true;
+}
+
+bool SetupHas(const std::string &setup, const std::string &name)
+{
+    size_t slash = name.rfind('/');
+    std::string folder = slash == std::string::npos ? setup : setup + "/" + name.substr(0, slash);
+    std::string file = slash == std::string::npos ? name : name.substr(slash + 1);
+    std::vector<std::string> files = FilesIn(folder);
+    return std::any_of(files.begin(), files.end(), [&](const std::string &f) { return FoldName(f) == FoldName(file); });
+}
+
+int Run(const OPTIONS &o)
+{
+    REPORT report;
+    std::vector<PACKENTRY> product, custom;
+    if (!ListArchive(o.product, product, report))
+        return 3;
+    if (!o.custom.empty() && !ListArchive(o.custom, custom, report))
+        return 3;
+    if (!IsFolder(o.setup)) {
+        fprintf(stderr, "%s: error: not a folder\n", o.setup.c_str());
+        return 3;
+    }
+    STRING bytes;
+    FILE *cfg = OpenPath(o.config, "rb");
+    if (!cfg) {
+        fprintf(stderr, "%s: error: cannot be read\n", o.config.c_str());
+        return 3;
+    }
+    std::string content;
+    char block[65536];
+    for (size_t n; (n = fread(block, 1, sizeof block, cfg)) > 0;)
+        content.append(block, n);
+    fclose(cfg);
+    bytes.Make(static_cast<int>(content.size()), content.data());
+
+    CFGFACTS facts;
+    for (const auto *list : {&product, &custom})
+        for (const PACKENTRY &e : *list)
+            facts.ArchiveNames.push_back(e.Name);
+    facts.SetupHas = [&](const std::string &name) { return SetupHas(o.setup, name); };
+    facts.Suffixes = SplitList(o.suffixes);
+    facts.OwnKeys = o.keys;
+    if (facts.Suffixes.empty())
+        report.Say(o.config, 0, false, "no language suffixes known (give --suffixes): language variants are not checked");
+    for (const CFGMESSAGE &m : CheckSetupCfg(bytes, facts))
+        report.Say(o.config, m.Line, m.Error, m.Text);
+    if (!SetupHas(o.setup, "setup.exe"))
+        report.Say(o.setup, 0, false, "setup.exe is not in the setup folder yet");
+    if (o.custom.empty() && IsFile(o.out + "/custom.fil"))
+        report.Say(o.out + "/custom.fil", 0, false, "left from an earlier run; the installer extracts it too (remove it, or give --custom)");
+
+    bool failed = report.errors > 0 || (o.strict && report.warnings > 0);
+    if (report.errors || report.warnings)
+        fprintf(stderr, "%d error%s, %d warning%s%s\n", report.errors, report.errors == 1 ? "" : "s", report.warnings,
+                report.warnings == 1 ? "" : "s", failed ? "; nothing written" : "");
+    if (failed)
+        return 1;
+    if (o.check)
+        return 0;
+    std::string error;
+    if (!WriteArchive(product, o.out + "/setup.fil", o.level, error) ||
+        (!o.custom.empty() && !WriteArchive(custom, o.out + "/custom.fil", o.level, error))) {
+        fprintf(stderr, "error: %s\n", error.c_str());
+        return 3;
+    }
+    printf("%s/setup.fil: %u entries\n", o.out.c_str(), static_cast<unsigned>(product.size()));
+    if (!o.custom.empty())
+        printf("%s/custom.fil: %u entries\n", o.out.c_str(), static_cast<unsigned>(custom.size()));
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    OPTIONS o;
+    std::string error;
+    if (!ParseOptions(ProgramArguments(argc, argv), o, error)) {
+        fprintf(stderr, "packager: %s (see --help)\n", error.c_str());
+        return 2;
+    }
+    if (o.help) {
+        printf(USAGE, *PACKAGER_SUFFIXES ? PACKAGER_SUFFIXES : "none");
+        return 0;
+    }
+    return Run(o);
+}

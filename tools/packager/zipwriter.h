@@ -1,0 +1,30 @@
+// Writes a product archive repeatably: the same entries give the same bytes on any
+// machine, in any time zone. Names as given (sorted by PackList), "/" between folders,
+// flag bit 11 for names outside ASCII; files deflated through zlib (stored at level 0
+// and when empty), folders stored; times from the files: the DOS field in UTC and the
+// exact second in an extended-timestamp field; entries marked as made on DOS with plain
+// file attributes. Sizes and offsets must stay below 4 GiB, and at most 65535 entries.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "folderwalk.h"
+
+struct PACKENTRY {
+    std::string Name;     // in the archive; folders end in "/"
+    std::string Source;   // the file's path; empty for a folder
+    uint64_t Size = 0;
+    int64_t ModTime = 0;  // seconds since 1970-01-01 UTC
+};
+
+// The files and empty folders of a listing of root, sorted by their UTF-8 bytes.
+std::vector<PACKENTRY> PackList(const std::string &root, const std::vector<FOLDERITEM> &items);
+
+// Writes beside path first and moves the result over path only when it is whole.
+// False with a message naming the file concerned.
+bool WriteArchive(const std::vector<PACKENTRY> &entries, const std::string &path, int level, std::string &error);
+
+// DOS date and time (high and low 16 bits) of a UTC time, clamped to 1980..2107.
+uint32_t DosDateTime(int64_t utc);
