@@ -57,6 +57,19 @@ quiet_run 2 "$NOCFG/setup.exe" /QUIET "/DIR:$DEST"
 log_has "setup.cfg not found in"
 log_has "exit code 2"
 
+# No language library beside setup.exe: the frame's box about it is not shown.
+NOLANG="$BB_TMP/nolang"
+cp -r "$SRC" "$NOLANG"
+rm "$NOLANG"/setup*.dll
+quiet_run 9 "$NOLANG/setup.exe" /QUIET "/DIR:$DEST"
+log_has "DLL not found"
+log_has "exit code 9 (language library missing)"
+
+# A log that cannot be written: nothing is done.
+bb_start "$SRC/setup.exe" /QUIET "/DIR:$DEST" "/LOGFILE:$(bb_winpath "$BB_TMP/no/such/folder/x.log")"
+bb_expect_exit 8 60
+[ ! -e "$DESTU" ] || bb_fail "a run without its log installed something"
+
 # A damaged archive: no retry, nothing registered.
 BROKEN="$BB_TMP/broken"
 cp -r "$SRC" "$BROKEN"
