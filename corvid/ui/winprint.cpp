@@ -92,8 +92,9 @@ void PRINTER::SetFont(const char *face, int points, BOOL bold, BOOL italic)
         return;
     char name[32];
     lstrcpynA(name, face ? face : "", sizeof name);
+    // The system's character set: in Western ANSI a Hungarian "ő" would print as "õ".
     HFONT font = CreateFontA(points * GetDeviceCaps(hDC, LOGPIXELSY) / 72, 0, 0, 0, bold ? 700 : 400, italic ? 1 : 0,
-                             0, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                             0, 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                              FIXED_PITCH | FF_MODERN, name);
     HFONT old = hFont;
     hFont = font;

@@ -96,6 +96,27 @@ bb_assert_eq "printed=0" "$(tr -d '\r' <"$run/result.txt")" "cancelled print"
 sleep 1
 [ -z "$(ls "$outdir/$name-cancel"*.pdf 2>/dev/null)" ] || bb_fail "a cancelled print made a PDF"
 
+# A Hungarian user's text (code page 1250: "\xf5" is "ő", "\xfb" is "ű") keeps its
+# letters: the font is made in the system's character set, not in Western ANSI.
+locdir="$BB_TMP/locale"
+mkdir -p "$locdir"
+[ -d "$locdir/hu_HU.UTF-8" ] || localedef -i hu_HU -f UTF-8 "$locdir/hu_HU.UTF-8" >/dev/null 2>&1 ||
+    bb_fail "no locale hu_HU.UTF-8"
+printf 'Sz\xf5r \xfcr\xfcl\xe9s h\xfbt\xf5\n' >"$run/$name-hu.txt"
+rm -f "$run/result.txt" "$outdir/$name-hu"*.pdf
+LOCPATH="$locdir" LC_ALL=hu_HU.UTF-8 bb_start --plain "$run/winmiscdemo.exe" print \
+    "$(bb_winpath "$run/$name-hu.txt")" default "$name-hu"
+bb_expect_exit 0 60
+for i in $(seq 300); do
+    pdf=$(ls "$outdir/$name-hu"*.pdf 2>/dev/null | head -1 || true)
+    [ -n "$pdf" ] && pdfinfo "$pdf" >/dev/null 2>&1 && break
+    pdf=
+    sleep 0.2
+done
+[ -n "$pdf" ] || bb_fail "no PDF of the Hungarian print"
+cp "$pdf" "$BB_ARTEFACTS/"
+bb_assert_eq "Szőr ürülés hűtő" "$(page_text 1)" "Hungarian print"
+
 rm -f "$outdir/$name"*.pdf
 bb_assert_no_processes
 echo "printing: all checks passed"
