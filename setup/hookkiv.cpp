@@ -4,6 +4,7 @@
 #include "corvid/os/osysfile.h"
 #include "corvid/os/registry.h"
 #include "corvid/ui/winmisc.h"
+#include "setup/core/setupcfg.h"
 #include "setup/setup.h"
 
 namespace {
@@ -24,7 +25,8 @@ void DecideCarryOver(HWND frame)
     CarryOver = FALSE;
     if (FILEPATH(NewHome.Buffer, "kiv.exe").Exists() || FILEPATH(NewHome.Buffer, "phonebk").Exists())
         return;
-    if (OldHome.StrLen == 0 || !DirectoryExists(OldHome.Buffer) || StrICmp(OldHome.Buffer, NewHome.Buffer, 1) == 0)
+    if (OldHome.StrLen == 0 || !DirectoryExists(OldHome.Buffer) ||
+        StrICmp(SETUPCFG::StripTrailingBackslash(OldHome).Buffer, NewHome.Buffer, 1) == 0)
         return;
     STRING question = SETUP::Text(2950);
     question.Replace("%s", OldHome.Buffer, 1);
@@ -66,7 +68,8 @@ void KivDestinationChosen(HWND owner, const char *destination)
 {
     if (!destination || !destination[0])
         return;
-    NewHome = destination;
+    // As the destination page takes it: "D:\Kiv\" is the folder D:\Kiv.
+    NewHome = SETUPCFG::StripTrailingBackslash(STRING(destination));
     DecideCarryOver(owner);
 }
 

@@ -14,9 +14,9 @@
 
 namespace {
 
-// Longest destination the edit takes; a longer one from the registry or setup.cfg widens
-// it, so a path is never cut.
-const int DestinationLimit = MAX_PATH - 1;
+// Longest destination the user can type; a longer one from the registry or setup.cfg
+// widens it, so a path is never cut.
+const int DestinationLimit = 64;
 
 STRING LicenseText;
 STRING FolderTitle;

@@ -235,8 +235,9 @@ int SETUPDIALOG::Run(const WIZARDSTEP *steps, int laststep)
         } else if (result == WIZARD_CANCEL) {
             if (last)
                 return 1;
-            // Yes keeps the wizard going on this step; No gives up.
-            if (!AskYesNo(hWnd, Caption.Buffer, CancelQuestion.Buffer))
+            // Yes keeps the wizard going on this step; No gives up. The caption is the
+            // frame's as it stands now: the installer puts the product's name into it.
+            if (!AskYesNo(hWnd, GetText().Buffer, CancelQuestion.Buffer))
                 return 0;
         }
         previous = result;

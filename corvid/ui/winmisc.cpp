@@ -205,7 +205,8 @@ static UINT_PTR CALLBACK FolderHook(HWND hdlg, UINT msg, WPARAM wparam, LPARAM l
 
 const char *FileDialog(HWND owner, const char *title, const char *initial, int mode, const char *filter)
 {
-    static char file[128];
+    // As long as a chosen path can be: a deep folder must never make the dialog fail.
+    static char file[32768];
     static std::string pairs;
     static STRING dir;
 

@@ -183,6 +183,23 @@ bb_expect_exit 0
 asked=$(grep -c 'SETUP::NewSetupHookKIV 5 3' "$kivrun/logit.log" || true)
 bb_assert_eq 2 "$asked" "product hook after the destination page"
 
+# The old home directory typed with a trailing backslash is still that folder: no question.
+setup_uninstall_key $key
+LOCPATH=$(setup_locale_path en_US.UTF-8) LC_ALL=en_US.UTF-8 bb_start "$kivrun/setup.exe" /LANG:ENGL
+setup_page 2001
+setup_click 10781
+setup_page 2003
+setup_click 241
+setup_click 10781
+setup_page 2002
+bb_drive settext --pid "$BB_WINPID" --title "$SETUP_CAPTION" --id 201 --text "$(bb_winpath "$home")\\" >/dev/null
+setup_click 10781
+bb_try msgbox --pid "$BB_WINPID" --answer no --timeout 2000 >/dev/null 2>&1 &&
+    bb_fail "asked on a reinstallation typed with a trailing backslash"
+setup_past_copy
+setup_click 2
+bb_expect_exit 0
+
 # Reinstalling into the old home directory asks nothing.
 setup_cfg "$kivrun" InstallPath "*$(bb_winpath "$home" | sed 's/\\/\\\\/g')"
 setup_uninstall_key $key
@@ -199,4 +216,5 @@ setup_past_copy
 bb_try msgbox --pid "$BB_WINPID" --answer no --timeout 2000 >/dev/null 2>&1 && bb_fail "asked on a reinstallation"
 setup_click 2
 bb_expect_exit 0
+
 bb_assert_no_processes

@@ -144,6 +144,12 @@ setup_page 2003
 setup_click 241
 setup_click 10781
 setup_page 2002
+# Typing stops at 64 characters (a longer folder given by setup.cfg, an earlier
+# installation or the picker is kept whole, above).
+sixtythree='C:\Program Files\Arvex Products\Sample Editor\Application files'
+bb_drive settext --pid "$BB_WINPID" --title "$SETUP_CAPTION" --id 201 --text "$sixtythree" \
+    key --id 201 --vk END key --id 201 --vk X text --id 201 --expect "${sixtythree}x" \
+    key --id 201 --vk Y key --id 201 --vk BACK text --id 201 --expect "$sixtythree" >/dev/null
 bb_drive settext --pid "$BB_WINPID" --title "$SETUP_CAPTION" --id 201 --text 'C:\windows\system32' >/dev/null
 setup_click 101
 bb_drive text --pid "$BB_WINPID" --id 14149 --expect system32 >/dev/null

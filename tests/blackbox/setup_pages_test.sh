@@ -66,9 +66,10 @@ for lang in english german french hungarian; do
     bb_assert_contains "$(setup_state 201)" "enabled=1" "$lang destination editable"
     bb_screenshot "destination-$lang"
 
-    # Cancel, then No to "continue?": setup ends with nothing done.
+    # Cancel, then No to "continue?": setup ends with nothing done. The question bears
+    # the frame's caption, with the product's name.
     setup_click 2
-    bb_drive msgbox --pid "$BB_WINPID" --answer no >/dev/null
+    bb_drive msgbox --pid "$BB_WINPID" --title "$SETUP_CAPTION" --answer no >/dev/null
     bb_expect_exit 0
 done
 bb_assert_no_processes

@@ -1,6 +1,7 @@
 """The language tool: agreement checks between the four text tables and the scripts it writes."""
 
 import os
+import re
 import sys
 import tempfile
 import unittest
@@ -143,6 +144,42 @@ class RenderTest(unittest.TestCase):
         tables = langtool.load_tables(os.path.join(root, "texts"))
         self.assertEqual(langtool.check(tables, langtool.load_layouts(os.path.join(root, "layouts"))), [])
         self.assertTrue(all("10001" in t for t in tables.values()))
+
+
+def mnemonic(text):
+    """The letter after a lone "&", lower case, or None."""
+    i = 0
+    while i < len(text) - 1:
+        if text[i] == "&":
+            if text[i + 1] != "&":
+                return text[i + 1].lower()
+            i += 1
+        i += 1
+    return None
+
+
+class WizardMnemonicTest(unittest.TestCase):
+    # The installer's pages share one dialog with the frame's buttons: a letter used twice
+    # there only moves the focus between the two instead of pressing either.
+    def test_install_pages_and_frame_use_each_letter_once(self):
+        root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "setup", "lang")
+        tables = langtool.load_tables(os.path.join(root, "texts"))
+
+        def keys(template):
+            with open(os.path.join(root, "layouts", "%d.rc" % template), encoding="utf-8") as f:
+                return [k for line in f if not line.strip().startswith("CAPTION")
+                        for k in re.findall(r"@([\w.]+)", line)]
+
+        for page in (2001, 2002, 2003):
+            for lang, table in tables.items():
+                with self.subTest(page=page, language=lang):
+                    seen = {}
+                    for key in keys(10702) + keys(page):
+                        letter = mnemonic(table[key])
+                        if letter:
+                            self.assertNotIn(letter, seen, "%s and %s: %r, %r" % (
+                                seen.get(letter), key, table.get(seen.get(letter)), table[key]))
+                            seen[letter] = key
 
 
 if __name__ == "__main__":
