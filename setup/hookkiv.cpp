@@ -30,6 +30,11 @@ void DecideCarryOver(HWND frame)
         return;
     STRING question = SETUP::Text(2950);
     question.Replace("%s", OldHome.Buffer, 1);
+    if (SETUP::CarryOverAnswer >= 0) {
+        CarryOver = SETUP::CarryOverAnswer != 0;
+        LogPrintf("SETUP::NewSetupHookKIV: settings of %s %s\n", OldHome.Buffer, CarryOver ? "carried over" : "left");
+        return;
+    }
     CarryOver = AskYesNo(frame, SETUP::Text(2900).Buffer, question.Buffer);
 }
 
@@ -55,6 +60,19 @@ void ResetRexxOptions()
 
 namespace SETUP {
 
+int CarryOverAnswer = -1;
+
+BOOL KivCarriesOver() { return CarryOver; }
+
+void KivDestinationChosen(HWND owner, const char *destination)
+{
+    if (!destination || !destination[0])
+        return;
+    // As the destination page takes it: "D:\Kiv\" is the folder D:\Kiv.
+    NewHome = SETUPCFG::StripTrailingBackslash(STRING(destination));
+    DecideCarryOver(owner);
+}
+
 int WINAPI NewSetupHookKIV(int stage, int value, HWND window1, HWND window2, void *, intptr_t extra)
 {
     LogPrintf("SETUP::NewSetupHookKIV %d %d %08x\n", stage, value, (unsigned)extra);
@@ -71,11 +89,7 @@ int WINAPI NewSetupHookKIV(int stage, int value, HWND window1, HWND window2, voi
         if (value == 3 && window2) {
             char dest[MAX_PATH * 2] = "";
             GetDlgItemTextA(window2, 201, dest, sizeof(dest));
-            if (dest[0]) {
-                // As the destination page takes it: "D:\Kiv\" is the folder D:\Kiv.
-                NewHome = SETUPCFG::StripTrailingBackslash(STRING(dest));
-                DecideCarryOver(window1);
-            }
+            KivDestinationChosen(window1, dest);
         }
         break;
     case 7:

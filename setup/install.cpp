@@ -12,6 +12,7 @@
 #include "setup/core/setupcfg.h"
 #include "setup/hooks.h"
 #include "setup/installkey.h"
+#include "setup/installwork.h"
 
 namespace {
 
@@ -44,22 +45,16 @@ STRING InitialInstallPath()
     return SETUPCFG::DefaultInstallPath(SETUP::ConfigValue("InstallPath").Buffer, GetWin32SystemPath(2).Buffer);
 }
 
-}  // namespace INSTALL
-
-int InstallMain()
+BOOL LoadSetup()
 {
-    STRING caption = SETUP::Text(2900);
-    if (!SETUP::Config.LoadFile("setup.cfg")) {
-        ErrorBox(nullptr, caption.Buffer, "File SETUP.CFG not found.\r(Program already installed?)");
-        return 0;
-    }
+    if (!SETUP::Config.LoadFile("setup.cfg"))
+        return FALSE;
     SETUPHOOKS::ChooseProductHook();
     SETUPHOOKS::CallSetupHook(0, nullptr);
     SETUPHOOKS::CallNewSetupHook(0, App.Language, nullptr, nullptr, nullptr, (intptr_t)&SETUP::Config);
     SETUPCFG::ApplyLanguageVariants(SETUP::Config, SETUP::Text(2980).Buffer);
 
-    STRING appname = SETUP::ConfigValue("AppName");
-    SETUP::ProductTitle = appname;
+    SETUP::ProductTitle = SETUP::ConfigValue("AppName");
     SETUP::ProductTitle.Append(" ").Append(SETUP::ConfigValue("AppVersion"));
     SETUP::ConfigValue("Advertise", "");
 
@@ -67,6 +62,19 @@ int InstallMain()
     SETUP::InstallPath = INSTALL::InitialInstallPath();
     LogPrintf("Install: initial path %s\n", SETUP::InstallPath.Buffer);
 
+    return TRUE;
+}
+
+}  // namespace INSTALL
+
+int InstallMain()
+{
+    STRING caption = SETUP::Text(2900);
+    if (!INSTALL::LoadSetup()) {
+        ErrorBox(nullptr, caption.Buffer, "File SETUP.CFG not found.\r(Program already installed?)");
+        return 0;
+    }
+    STRING appname = SETUP::ConfigValue("AppName");
     SETUPDIALOG *frame = new SETUPDIALOG(caption.Buffer, SETUP::Text(2987).Buffer, -1);
     STRING title = frame->GetText();
     title.Replace("Arvex", appname.Buffer, 1);
@@ -79,14 +87,7 @@ int InstallMain()
         SETUPHOOKS::CallSetupHook(1, SETUP::InstallPath.Buffer);
     SETUPHOOKS::CallNewSetupHook(1, result, nullptr, nullptr, nullptr, 0);
 
-    STRING remove = SETUP::ConfigValue("DeleteAfterExtract");
-    for (int i = 0;; i++) {
-        STRING name = remove.Token(i, "|");
-        if (name.IsNull())
-            break;
-        if (name.StrLen > 0)
-            DeleteFileA(FILEPATH(SETUP::InstallPath.Buffer, name.Buffer).Path.Buffer);
-    }
+    INSTALLWORK::DeleteAfterExtract();
 
     frame->Show(SW_HIDE);
     if (result != 0) {

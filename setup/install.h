@@ -18,4 +18,8 @@ namespace INSTALL {
 // The initial install path: an earlier installation's existing directory, else
 // "InstallPath" ("*" prefix: the full path; otherwise inside the program files folder).
 STRING InitialInstallPath();
+// Loads setup.cfg (FALSE when it cannot be read), chooses the product hook, calls both
+// hooks' stage 0, applies the language variants, sets the product title and opens the
+// product's uninstall key with the initial install path chosen.
+BOOL LoadSetup();
 }  // namespace INSTALL

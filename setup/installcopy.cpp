@@ -17,6 +17,7 @@
 #include "setup/core/unzipper.h"
 #include "setup/hooks.h"
 #include "setup/install.h"
+#include "setup/installwork.h"
 #include "setup/uninstallreg.h"
 
 namespace {
@@ -39,66 +40,11 @@ BOOL AskRetry(const STRING &entry)
     return AskYesNo(nullptr, SETUP::Text(2900).Buffer, text.Buffer);
 }
 
-// The reader's names are UTF-8; the registry and the questions use the ANSI code page.
-STRING Ansi(const STRING &utf8)
-{
-    int n = MultiByteToWideChar(CP_UTF8, 0, utf8.Buffer, -1, nullptr, 0);
-    if (n <= 0)
-        return utf8;
-    WCHAR *wide = new WCHAR[n];
-    MultiByteToWideChar(CP_UTF8, 0, utf8.Buffer, -1, wide, n);
-    int m = WideCharToMultiByte(CP_ACP, 0, wide, -1, nullptr, 0, nullptr, nullptr);
-    STRING result(utf8);
-    if (m > 0) {
-        char *narrow = new char[m];
-        WideCharToMultiByte(CP_ACP, 0, wide, -1, narrow, m, nullptr, nullptr);
-        result = narrow;
-        delete[] narrow;
-    }
-    delete[] wide;
-    return result;
-}
+BOOL RetryAnswer(void *, const STRING &failed) { return AskRetry(failed); }
 
-// Extracts one archive; FALSE when the user gave up on a file. An archive that cannot
-// be read is a file that could not be extracted, not an empty product.
-BOOL ExtractArchive(const COPYRUN &run, const char *archive, BOOL showprogress, STRING &files, uint64_t &bytes)
+void PostProgress(void *context, int percent)
 {
-    UNZIPPER zip;
-    while (!zip.Open(archive, SETUP::ConfigValue("ProtectedFiles").Buffer, SETUP::ConfigValue("AskOverwrite").Buffer)) {
-        if (!AskRetry(archive))
-            return FALSE;
-    }
-    uint64_t total = zip.Total();
-    ARVEX_ASSERT(total>0, NULL);
-    uint64_t done = 0;
-    STRING name;
-    uint64_t size = zip.First(name);
-    while (!name.IsNull() && name.StrLen > 0) {
-        STRING shown = Ansi(name);
-        while (!zip.Extract(name.Buffer, SETUP::InstallPath.Buffer)) {
-            LogPrintf("CopyWorker: %s: %s\n", shown.Buffer, zip.LastError());
-            if (!AskRetry(shown)) {
-                zip.Close();
-                return FALSE;
-            }
-        }
-        done += size;
-        bytes += size;
-        if (showprogress)
-            PostMessageA(run.hProgress, PBM_SETPOS, (WPARAM)UnzipPercent(done, total), 0);
-        AppendListItem(files, shown.Buffer);
-        size = zip.Next(name);
-    }
-    zip.Close();
-    return TRUE;
-}
-
-uint64_t FileSize(const char *file)
-{
-    WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!GetFileAttributesExA(file, GetFileExInfoStandard, &data))
-        return 0;
-    return ((uint64_t)data.nFileSizeHigh << 32) | data.nFileSizeLow;
+    PostMessageA(((const COPYRUN *)context)->hProgress, PBM_SETPOS, (WPARAM)percent, 0);
 }
 
 DWORD WINAPI CopyWorker(void *arg)
@@ -109,22 +55,13 @@ DWORD WINAPI CopyWorker(void *arg)
         SetThreadDesktop(run.hDesktop);
     SetDlgItemTextA(run.hPage, 201, SETUP::Text(2909).Buffer);
     SETUPHOOKS::CallNewSetupHook(6, 0, run.hFrame, run.hProgress, nullptr, atoi(SETUP::InstallChoice.Buffer));
-    SETUP::ConfigValue("AskOverwrite", "");
-    SETUP::ConfigValue("ProtectedFiles", "");
 
     STRING files("");
     uint64_t bytes = 0;
-    BOOL complete = ExtractArchive(run, "setup.fil", TRUE, files, bytes);
-    if (complete && OSYS::FileExists("custom.fil"))
-        complete = ExtractArchive(run, "custom.fil", FALSE, files, bytes);
+    INSTALLWORK::COPYCALLS calls{RetryAnswer, PostProgress, nullptr, (void *)&run};
+    BOOL complete = INSTALLWORK::CopyProductFiles(calls, files, bytes);
 
     if (complete) {
-        for (const STRING &name : ListFields(SETUP::ConfigValue("CopyToDest"))) {
-            STRING target = SETUP::InstallPath || "\\" || name;
-            if (CopyFileA(name.Buffer, target.Buffer, FALSE))
-                bytes += FileSize(target.Buffer);
-            AppendListItem(files, name.Buffer);
-        }
         PostMessageA(run.hProgress, PBM_SETPOS, 100, 0);
         WriteUninstallRegistration(SETUP::Config, SETUP::InstallPath, files, bytes);
         SETUPHOOKS::CallSetupHook(7, SETUP::InstallPath.Buffer);

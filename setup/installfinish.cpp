@@ -15,6 +15,7 @@
 #include "setup/core/setupcfg.h"
 #include "setup/core/startmenu.h"
 #include "setup/install.h"
+#include "setup/installwork.h"
 #include "setup/shelllinks.h"
 #include "setup/uninstallreg.h"
 
@@ -24,29 +25,6 @@ namespace {
 #define ID_ALLUSERSMENU 222
 #define ID_NOMENU 223
 #define ID_DESKTOP 241
-
-STRING FolderWithoutSlash(int folder)
-{
-    STRING path = GetWin32SystemPath(folder);
-    path.NotNull();
-    if (path.StrLen > 0 && path.Buffer[path.StrLen - 1] == '\\')
-        path.Truncate(path.StrLen - 1);
-    return path;
-}
-
-// An existing folder we may write into.
-BOOL FolderUsable(const STRING &folder)
-{
-    if (folder.StrLen == 0 || !FILEPATH(folder.Buffer).IsDirectory())
-        return FALSE;
-    STRING probe = folder || "\\~setup.tmp";
-    HANDLE h = CreateFileA(probe.Buffer, GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                           FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-    if (h == INVALID_HANDLE_VALUE)
-        return FALSE;
-    CloseHandle(h);
-    return TRUE;
-}
 
 BOOL Checked(WIZARDPAGE *page, int id) { return IsDlgButtonChecked(page->hWnd, id) == BST_CHECKED; }
 
@@ -74,8 +52,7 @@ int ShortcutsPage(SETUPDIALOG *frame, WIZARDPAGE *page)
     STRING opts = SETUP::ConfigValue("StartmenuOpts");
     int desktopicon = SETUP::ConfigNumber("DesktopIcon", "1");
     int desktopmode = FindDesktopOffer(opts).IsNull() ? 0 : desktopicon;
-    STRING allusers = FolderWithoutSlash(10);
-    STRING user = FolderWithoutSlash(0);
+    STRING allusers = INSTALLWORK::ProgramsFolder(10);
     BOOL repair = StrICmp(SETUP::InstallChoice.Buffer, "1", 1) == 0;
 
     SetCheck(page, ID_USERMENU, !repair);
@@ -83,7 +60,7 @@ int ShortcutsPage(SETUPDIALOG *frame, WIZARDPAGE *page)
     SetCheck(page, ID_NOMENU, repair);
     ShowWindow(GetDlgItem(page->hWnd, ID_DESKTOP), desktopmode != 0 ? SW_SHOW : SW_HIDE);
     SetCheck(page, ID_DESKTOP, desktopmode >= 2 && !repair);
-    BOOL allusable = FolderUsable(allusers);
+    BOOL allusable = INSTALLWORK::FolderUsable(allusers);
     if (!allusable)
         EnableWindow(GetDlgItem(page->hWnd, ID_ALLUSERSMENU), FALSE);
 
@@ -91,34 +68,10 @@ int ShortcutsPage(SETUPDIALOG *frame, WIZARDPAGE *page)
     if (result != WIZARD_NEXT)
         return result;
 
-    SHORTCUTCHOICE c;
-    c.Opts = opts;
-    c.StartMenu = !Checked(page, ID_NOMENU);
-    c.DesktopBox = desktopmode != 0 && Checked(page, ID_DESKTOP);
     BOOL common = allusable && Checked(page, ID_ALLUSERSMENU);
-    c.StartFolder = (common ? allusers : user) || "\\" || SETUP::ConfigValue("StartmenuName");
-    c.DesktopFolder = FolderWithoutSlash(8);
-    c.InstallPath = SETUP::InstallPath;
-    c.IniKey = SETUP::ConfigValue("IniKey");
-    if (SETUP::ConfigNumber("StartmenuUninstall", "0") != 0) {
-        c.UninstallName = SETUP::Text(2998);
-        c.UninstallName.Replace("$PROGRAM", SETUP::ConfigValue("AppName").Buffer, 1);
-    }
-    // Only a folder that was made is opened at the end.
-    if (c.StartMenu) {
-        SETUP::FinalFile = c.StartFolder;
-        OSYS::MakeDirectories(c.StartFolder.Buffer);
-    }
-
-    HRESULT com = CoInitialize(nullptr);
-    STRING startfiles(""), desktopfiles("");
-    for (const SHORTCUTJOB &job : PlanShortcuts(c)) {
-        if (WriteShortcut(job))
-            AppendListItem(job.Desktop ? desktopfiles : startfiles, job.Name.Buffer);
-    }
-    if (SUCCEEDED(com))
-        CoUninitialize();
-    WriteShortcutLists(SETUP::Config, c.StartFolder, startfiles, desktopfiles);
+    SHORTCUTCHOICE c = INSTALLWORK::ShortcutChoice(!Checked(page, ID_NOMENU), common,
+                                                   desktopmode != 0 && Checked(page, ID_DESKTOP));
+    INSTALLWORK::MakeShortcuts(c);
     return result;
 }
 

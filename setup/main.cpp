@@ -9,6 +9,7 @@
 #include "setup/install.h"
 #include "setup/order.h"
 #include "setup/setup.h"
+#include "setup/unattended.h"
 #include "setup/uninstall.h"
 
 #ifndef LOAD_LIBRARY_SEARCH_APPLICATION_DIR
@@ -46,13 +47,23 @@ STRING ProgramDirectory()
 int ProgramMain(int argc, char **argv)
 {
     RestrictLibrarySearch();
+    bool unattended = UnattendedRequested();
+    if (unattended) {
+        SetQuietAssertions(1);
+        int missing = UnattendedLanguageCheck(argv[0]);
+        if (missing >= 0)
+            return missing;
+    }
     App.LoadLanguageLibrary(argv[0], "setup", "1.00");
     if (App.TestArg("AUTODIR"))
         APPFRAME::ChangeDirectory(OSYS::DirectoryOf(argv[0]).Buffer);
 
     HMODULE hooks = SETUPHOOKS::LoadHookLibrary(ProgramDirectory().Buffer);
 
-    if (App.TestArgValue("ORDER", 0))
+    int rc = 0;
+    if (unattended)
+        rc = UnattendedMain(argv[0]);
+    else if (App.TestArgValue("ORDER", 0))
         RunOrderForm();
     else if (App.TestArgValue("REMOVE", 0))
         UninstallMain(argv[0]);
@@ -60,5 +71,5 @@ int ProgramMain(int argc, char **argv)
         InstallMain();
 
     SETUPHOOKS::FreeHookLibrary(hooks);
-    return 0;
+    return rc;
 }

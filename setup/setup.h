@@ -27,6 +27,14 @@ int WINAPI SetupHookDefault(int stage, const char *text);
 int WINAPI NewSetupHookDummy(int stage, int value, HWND window1, HWND window2, void *pointer, intptr_t extra);
 int WINAPI NewSetupHookKIV(int stage, int value, HWND window1, HWND window2, void *pointer, intptr_t extra);
 
+// The answer the product hook takes instead of asking whether to carry the settings
+// over: -1 asks (the wizard), 0 no, 1 yes (the unattended mode).
+extern int CarryOverAnswer;
+// The product hook's choice of the new home directory, as after the destination page.
+void KivDestinationChosen(HWND owner, const char *destination);
+// Whether that choice carries the settings over.
+BOOL KivCarriesOver();
+
 // Text number of the language library, placeholders left as they are.
 STRING Text(int number);
 // A key of the setup configuration; a missing key is created with the default first, so

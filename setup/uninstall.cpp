@@ -147,17 +147,13 @@ DWORD WINAPI RemovalThread(void *arg)
     REMOVALRUN *run = (REMOVALRUN *)arg;
     HWND frame = run->Frame->hWnd;
     BOOL removeall = StrICmp(U.RemoveAll.Buffer, "1", 1) == 0;
-    SETUPHOOKS::CallNewSetupHook(8, 0, frame, run->Bar, nullptr, removeall ? 1 : 0);
 
     UNINSTALLREMOVAL::JOB job;
     job.ProductKey = U.ProductKey;
     job.InstallDir = U.InstallDir;
     job.RemoveAll = removeall;
     UNINSTALLREMOVAL::RESULT result;
-    UNINSTALLREMOVAL::RemoveProduct(job, result);
-    UNINSTALLREMOVAL::RemoveRegistration(U.ProductKey.Buffer);
-    SETUPHOOKS::CallSetupHook(3, nullptr);
-    SETUPHOOKS::CallNewSetupHook(9, 0, frame, run->Bar, nullptr, 0);
+    UNINSTALLREMOVAL::Remove(job, result, frame, run->Bar);
 
     for (int pos = 0; pos <= 100; pos += 5) {
         SendMessageA(run->Bar, PBM_SETPOS, (WPARAM)pos, 0);

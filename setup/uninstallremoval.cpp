@@ -114,6 +114,15 @@ static std::vector<STRING> GuardedFolders()
     return list;
 }
 
+void Remove(const JOB &job, RESULT &result, HWND frame, HWND bar)
+{
+    SETUPHOOKS::CallNewSetupHook(8, 0, frame, bar, nullptr, job.RemoveAll ? 1 : 0);
+    RemoveProduct(job, result);
+    RemoveRegistration(job.ProductKey.Buffer);
+    SETUPHOOKS::CallSetupHook(3, nullptr);
+    SETUPHOOKS::CallNewSetupHook(9, 0, frame, bar, nullptr, 0);
+}
+
 BOOL MayDeleteTree(const char *dir)
 {
     if (!dir || !*dir)

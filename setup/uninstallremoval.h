@@ -37,6 +37,11 @@ void RemoveProduct(const JOB &job, RESULT &result);
 // The registration and the autostart value.
 void RemoveRegistration(const char *productkey);
 
+// The whole removal as the removal page runs it: the hook's stage 8, the product, the
+// registration, the old-style hook's stage 3 and the hook's stage 9. frame and bar are
+// handed to the hook (null without windows).
+void Remove(const JOB &job, RESULT &result, HWND frame, HWND bar);
+
 // TRUE when dir may be deleted as a whole tree on this system (see UNINSTALLRULES).
 BOOL MayDeleteTree(const char *dir);
 

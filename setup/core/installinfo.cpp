@@ -1,5 +1,7 @@
 #include "setup/core/installinfo.h"
 
+#include "setup/core/unattended.h"
+
 #include <cstdlib>
 
 STRING ConfigValue(STRINGARRAY &cfg, const char *key, const char *def)
@@ -57,6 +59,7 @@ std::vector<REGVALUE> UninstallValues(STRINGARRAY &cfg, const STRING &installpat
         Number("EstimatedSize", kb > 0xFFFFFFFFu ? 0xFFFFFFFFu : (uint32_t)kb),
         Number("NoModify", 1),
         Number("NoRepair", 1),
+        Text("QuietUninstallString", STRING(UNATTENDED::QuietCommand(command.Buffer).c_str())),
     };
     if (cfg.HasKey("UninstallEmail")) {
         STRING mail = ConfigValue(cfg, "UninstallEmail");

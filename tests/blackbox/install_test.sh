@@ -84,6 +84,7 @@ URLInfoAbout=https://www.arvex.example/
 AppName=Sample Editor
 Version=2.5
 UninstallString="$DEST\\Setup.exe" -remove "$KEY"
+QuietUninstallString="$DEST\\Setup.exe" -remove "$KEY" /QUIET
 UninstallFiles=$entries
 UninstallPath=$DEST
 UninstallProtect=config\\settings.ini

@@ -164,6 +164,7 @@ TEST(InstallInfo, UninstallValues)
         "EstimatedSize=#3",
         "NoModify=#1",
         "NoRepair=#1",
+        "QuietUninstallString=\"C:\\Prog\\Setup.exe\" -remove \"KIV4\" /QUIET",
         "UninstallEmail=me@example.org;mail.example.org",
     };
     EXPECT_EQ(expected, Values(cfg, 2049));
@@ -174,7 +175,7 @@ TEST(InstallInfo, UninstallValues)
     EXPECT_EQ("Publisher=Someone", v[3]);
     EXPECT_EQ("URLInfoAbout=https://x.example/", v[4]);
     EXPECT_EQ("EstimatedSize=#0", v[12]);
-    EXPECT_EQ(15u, v.size());
+    EXPECT_EQ(16u, v.size());
     EXPECT_EQ("EstimatedSize=#4294967295", Values(other, UINT64_C(1) << 50)[12]);
 }
 

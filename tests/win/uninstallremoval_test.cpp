@@ -19,6 +19,11 @@ void SETUPHOOKS::CallSetupHook(int stage, const char *text)
     HookCalls.push_back(std::to_string(stage) + " " + (text ? text : "NULL"));
 }
 
+void SETUPHOOKS::CallNewSetupHook(int stage, int, HWND, HWND, void *, intptr_t)
+{
+    HookCalls.push_back("new " + std::to_string(stage));
+}
+
 namespace {
 
 std::string ShellFolder(int csidl)
