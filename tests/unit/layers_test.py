@@ -8,9 +8,9 @@ import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, '..', '..'))
-spec = importlib.util.spec_from_file_location('checklayers', os.path.join(ROOT, 'tools', 'check-layers.py'))
-checklayers = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(checklayers)
+loader_spec = importlib.util.spec_from_file_location('checklayers', os.path.join(ROOT, 'tools', 'check-layers.py'))
+checklayers = importlib.util.module_from_spec(loader_spec)
+loader_spec.loader.exec_module(checklayers)
 
 
 def tree(files):
