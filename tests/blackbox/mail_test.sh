@@ -6,35 +6,13 @@
 set -euo pipefail
 . "$(dirname "$0")/lib.sh"
 bb_init "$1"
-SERVERS="$(cd "$(dirname "$0")" && pwd)/smtpservers.py"
-PY=/usr/bin/python3
+. "$(dirname "$0")/mail_lib.sh"
 
 run="$BB_TMP/run"
 mkdir -p "$run"
 cp "$BB_BIN/maildemo.exe" "$BB_BIN"/setup*.dll "$run/"
-SERVER_PIDS=()
 rm -f "$BB_ARTEFACTS"/*.log
 
-# server NAME ARGS...: starts smtpservers.py; sets PORT once it listens.
-server() {
-    local portfile="$BB_TMP/$1.port"
-    shift
-    rm -f "$portfile"
-    $PY "$SERVERS" "$@" "$portfile" </dev/null >>"$BB_ARTEFACTS/servers.log" 2>&1 &
-    SERVER_PIDS+=($!)
-    local i
-    for i in $(seq 100); do
-        [ -s "$portfile" ] && break
-        sleep 0.1
-    done
-    [ -s "$portfile" ] || bb_fail "server $* did not start"
-    PORT=$(cat "$portfile")
-}
-stop_servers() {
-    local p
-    for p in "${SERVER_PIDS[@]}"; do kill "$p" 2>/dev/null || true; wait "$p" 2>/dev/null || true; done
-    SERVER_PIDS=()
-}
 mail_cleanup() {
     local rc=$?
     stop_servers

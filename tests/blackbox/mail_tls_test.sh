@@ -6,20 +6,13 @@
 set -euo pipefail
 . "$(dirname "$0")/lib.sh"
 bb_init "$1"
-SERVERS="$(cd "$(dirname "$0")" && pwd)/smtpservers.py"
-PY=/usr/bin/python3
+. "$(dirname "$0")/mail_lib.sh"
 
 run="$BB_TMP/run"
 certs="$BB_TMP/certs"
 mkdir -p "$run" "$certs"
 cp "$BB_BIN/maildemo.exe" "$BB_BIN"/setup*.dll "$run/"
-SERVER_PIDS=()
 TRUSTED=0
-stop_servers() {
-    local p
-    for p in "${SERVER_PIDS[@]}"; do kill "$p" 2>/dev/null || true; wait "$p" 2>/dev/null || true; done
-    SERVER_PIDS=()
-}
 untrust() {
     rm -f "$run/result.txt"
     wine "$run/maildemo.exe" untrust "$(bb_winpath "$certs/root.der")" </dev/null >/dev/null 2>&1 || true
@@ -51,19 +44,6 @@ quiet openssl req -x509 -newkey rsa:2048 -nodes -keyout self.key -out self.pem -
     -addext "subjectAltName=DNS:localhost" -addext "extendedKeyUsage=serverAuth"
 cd - >/dev/null
 
-server() {
-    local portfile="$BB_TMP/$1.port"
-    shift
-    $PY "$SERVERS" "$@" "$portfile" </dev/null >>"$BB_ARTEFACTS/servers.log" 2>&1 &
-    SERVER_PIDS+=($!)
-    local i
-    for i in $(seq 100); do
-        [ -s "$portfile" ] && break
-        sleep 0.1
-    done
-    [ -s "$portfile" ] || bb_fail "server $* did not start"
-    PORT=$(cat "$portfile")
-}
 
 rm -f "$run/result.txt"
 wine "$run/maildemo.exe" trust "$(bb_winpath "$certs/root.der")" </dev/null >/dev/null 2>&1
