@@ -27,6 +27,7 @@ packages=(
     cups printer-driver-cups-pdf poppler-utils
     hyperfine python3 libcups2:i386
     zip unzip libarchive-tools p7zip-full curl python3-aiosmtpd python3-cryptography openssl
+    locales
 )
 
 missing=()
