@@ -5,12 +5,12 @@
 #include "corvid/base/arvex.h"
 #include "corvid/frame/app.h"
 #include "corvid/os/osysfile.h"
-#include "setup/hooks.h"
-#include "setup/install.h"
-#include "setup/order.h"
-#include "setup/setup.h"
-#include "setup/unattended.h"
-#include "setup/uninstall.h"
+#include "setup/shared/hooks.h"
+#include "setup/install/install.h"
+#include "setup/order/order.h"
+#include "setup/shared/setup.h"
+#include "setup/unattended/unattended.h"
+#include "setup/uninstall/uninstall.h"
 
 #ifndef LOAD_LIBRARY_SEARCH_APPLICATION_DIR
 #define LOAD_LIBRARY_SEARCH_APPLICATION_DIR 0x00000200

@@ -12,20 +12,35 @@ import sys
 
 # Folders from the bottom up; a folder may include its own headers and those of the
 # folders it lists. Folders not named here (tests, tools) may include anything.
+CORVID = ['corvid/base', 'corvid/frame', 'corvid/os', 'corvid/ui', 'corvid/net']
 LAYERS = {
     'corvid/base': [],
     'corvid/frame': ['corvid/base'],
     'corvid/os': ['corvid/base', 'corvid/frame'],
     'corvid/ui': ['corvid/base', 'corvid/frame', 'corvid/os'],
     'corvid/net': ['corvid/base', 'corvid/frame', 'corvid/os', 'corvid/ui'],
-    'setup/core': ['corvid/base', 'corvid/frame', 'corvid/os', 'corvid/ui', 'corvid/net'],
-    'setup': ['corvid/base', 'corvid/frame', 'corvid/os', 'corvid/ui', 'corvid/net', 'setup/core'],
+    # setup by mode. The engine (shared) knows no page and no mode; the order form never
+    # includes the installer or the uninstaller, the installer never the uninstaller or
+    # the order form; only the quiet front end and the entry see several modes.
+    'setup/core': CORVID,
+    'setup/archive': CORVID + ['setup/core'],
+    'setup/shared': CORVID + ['setup/core'],
+    'setup/registration': CORVID + ['setup/core', 'setup/shared'],
+    'setup/install': CORVID + ['setup/core', 'setup/archive', 'setup/shared', 'setup/registration'],
+    'setup/uninstall': CORVID + ['setup/core', 'setup/shared', 'setup/registration'],
+    'setup/order': CORVID + ['setup/core', 'setup/shared'],
+    'setup/unattended': CORVID + ['setup/core', 'setup/archive', 'setup/shared', 'setup/registration',
+                                  'setup/install', 'setup/uninstall'],
+    'setup/lang': [],
+    'setup': CORVID + ['setup/core', 'setup/archive', 'setup/shared', 'setup/registration',
+                       'setup/install', 'setup/uninstall', 'setup/order', 'setup/unattended'],
     'service': ['corvid/base', 'corvid/frame', 'corvid/os', 'corvid/ui'],
 }
 # Folders whose plain files build natively too: they may use a Windows-only layer only
 # from a file whose name ends in _win.
-PORTABLE = {'corvid/base', 'corvid/frame', 'corvid/net', 'setup/core'}
-WINDOWS_ONLY = {'corvid/os', 'corvid/ui', 'setup', 'service'}
+PORTABLE = {'corvid/base', 'corvid/frame', 'corvid/net', 'setup/core', 'setup/archive'}
+WINDOWS_ONLY = {'corvid/os', 'corvid/ui', 'setup/shared', 'setup/registration', 'setup/install',
+                'setup/uninstall', 'setup/order', 'setup/unattended', 'setup', 'service'}
 
 # The log, STRING, the lock and the clock lean on each other (a failed condition is
 # reported through the log, the log formats STRINGs, the string pool is locked): the one

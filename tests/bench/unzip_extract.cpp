@@ -2,7 +2,7 @@
 // other extractors on the same archive: unzip_extract ARCHIVE DESTINATION
 #include <cstdio>
 
-#include "setup/core/unzipper.h"
+#include "setup/archive/unzipper.h"
 
 int main(int argc, char **argv)
 {

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "setup/core/unzip.h"
-#include "setup/core/unzipper.h"
+#include "setup/archive/unzip.h"
+#include "setup/archive/unzipper.h"
 
 namespace {
 

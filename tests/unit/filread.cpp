@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <string>
 
-#include "setup/core/unzip.h"
-#include "setup/core/unzipper.h"
+#include "setup/archive/unzip.h"
+#include "setup/archive/unzipper.h"
 
 int main(int argc, char **argv)
 {

@@ -32,13 +32,26 @@ class LayerCheck(unittest.TestCase):
             # (file, its text, expected fault or None)
             ('corvid/base/strings.cpp', '#include "corvid/ui/windows.h"\n', 'corvid/base/strings.cpp:1: corvid/base may not include'),
             ('corvid/os/registry.cpp', '// x\n#include "corvid/ui/winmisc.h"\n', 'corvid/os/registry.cpp:2: corvid/os may not include'),
-            ('corvid/ui/windows.cpp', '#include "setup/install.h"\n', 'corvid/ui/windows.cpp:1: corvid/ui may not include'),
+            ('corvid/ui/windows.cpp', '#include "setup/install/install.h"\n', 'corvid/ui/windows.cpp:1: corvid/ui may not include'),
             ('service/controller.cpp', '#include "setup/main.h"\n', 'service/controller.cpp:1: service may not include'),
-            ('setup/core/ordercfg.cpp', '#include "setup/install.h"\n', 'setup/core/ordercfg.cpp:1: setup/core may not include'),
+            ('setup/core/ordercfg.cpp', '#include "setup/install/install.h"\n', 'setup/core/ordercfg.cpp:1: setup/core may not include'),
+            # setup's modes stay apart; the engine knows no page
+            ('setup/order/orderpages.cpp', '#include "setup/install/install.h"\n', 'setup/order/orderpages.cpp:1: setup/order may not include'),
+            ('setup/order/order.cpp', '#include "setup/uninstall/uninstall.h"\n', 'setup/order/order.cpp:1: setup/order may not include'),
+            ('setup/install/installcopy.cpp', '#include "setup/uninstall/uninstallremoval.h"\n', 'setup/install/installcopy.cpp:1: setup/install may not include'),
+            ('setup/install/install.cpp', '#include "setup/order/order.h"\n', 'setup/install/install.cpp:1: setup/install may not include'),
+            ('setup/uninstall/uninstall.cpp', '#include "setup/install/installwork.h"\n', 'setup/uninstall/uninstall.cpp:1: setup/uninstall may not include'),
+            ('setup/shared/setupdialog.cpp', '#include "setup/install/install.h"\n', 'setup/shared/setupdialog.cpp:1: setup/shared may not include'),
+            ('setup/registration/uninstallreg.cpp', '#include "setup/install/installwork.h"\n', 'setup/registration/uninstallreg.cpp:1: setup/registration may not include'),
+            ('setup/archive/unzipper.cpp', '#include "setup/shared/setup.h"\n', 'setup/archive/unzipper.cpp:1: setup/archive may not include'),
+            ('setup/archive/unzipper.cpp', '#include "corvid/ui/winmisc.h"\n', 'setup/archive/unzipper.cpp:1: portable file includes Windows-only'),
+            ('setup/core/setupcfg.cpp', '#include "setup/shared/setup.h"\n', 'setup/core/setupcfg.cpp:1: setup/core may not include'),
+            ('setup/unattended/unattended.cpp', '#include "setup/install/installwork.h"\n#include "setup/uninstall/uninstall.h"\n', None),
+            ('setup/main.cpp', '#include "setup/order/order.h"\n#include "setup/unattended/unattended.h"\n', None),
             ('corvid/net/ringbuffers.cpp', '#include "corvid/os/osys.h"\n', 'corvid/net/ringbuffers.cpp:1: portable file includes Windows-only'),
             ('corvid/net/tcpio_win.cpp', '#include "corvid/os/osys.h"\n', None),
             ('corvid/ui/windows.cpp', '#include "corvid/base/strings.h"\n#include <windows.h>\n', None),
-            ('tests/unit/x.cpp', '#include "setup/install.h"\n', None),
+            ('tests/unit/x.cpp', '#include "setup/install/install.h"\n', None),
         ]
         for path, text, fault in cases:
             with self.subTest(path=path, text=text):

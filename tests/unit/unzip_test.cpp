@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "corvid/base/arvex.h"
-#include "setup/core/unzip.h"
-#include "setup/core/unzipper.h"
+#include "setup/archive/unzip.h"
+#include "setup/archive/unzipper.h"
 
 namespace fs = std::filesystem;
 

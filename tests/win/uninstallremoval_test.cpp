@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "setup/hooks.h"
-#include "setup/uninstallremoval.h"
+#include "setup/shared/hooks.h"
+#include "setup/uninstall/uninstallremoval.h"
 
 static std::vector<std::string> HookCalls;
 

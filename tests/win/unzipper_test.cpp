@@ -12,7 +12,7 @@
 
 #include "corvid/base/arvex.h"
 #include "corvid/frame/app.h"
-#include "setup/core/unzipper.h"
+#include "setup/archive/unzipper.h"
 
 namespace {
 

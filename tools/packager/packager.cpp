@@ -11,7 +11,7 @@
 #include "cfgcheck.h"
 #include "folderwalk.h"
 #include "packagerconfig.h"
-#include "setup/core/unzipper.h"
+#include "setup/archive/unzipper.h"
 #include "zipwriter.h"
 
 namespace {

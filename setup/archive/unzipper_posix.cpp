@@ -1,0 +1,176 @@
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <ctime>
+
+#include "setup/archive/unzipperplatform.h"
+
+namespace {
+
+std::string Join(const char *destination, const std::string &relative)
+{
+    std::string path = destination;
+    if (!relative.empty()) {
+        if (!path.empty() && path.back() != '/')
+            path += '/';
+        path += relative;
+    }
+    return path;
+}
+
+std::string Why(const std::string &what, const std::string &path)
+{
+    return what + " \"" + path + "\": " + strerror(errno) + ".";
+}
+
+}  // namespace
+
+std::string UnzipNativeToUtf8(const char *text) { return text; }
+
+bool UnzipSameName(const std::string &a, const std::string &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); i++) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z')
+            x = char(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z')
+            y = char(y - 'A' + 'a');
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+bool UnzipExists(const char *destination, const std::string &relative)
+{
+    struct stat st;
+    return stat(Join(destination, relative).c_str(), &st) == 0;
+}
+
+bool UnzipMakeFolders(const char *destination, const std::string &relative, std::string &error)
+{
+    std::string path = Join(destination, relative);
+    // Mostly only the last level is missing.
+    if (mkdir(path.c_str(), 0777) == 0)
+        return true;
+    for (size_t i = 1; i <= path.size(); i++) {
+        if (i < path.size() && path[i] != '/')
+            continue;
+        std::string part = path.substr(0, i);
+        struct stat st;
+        if (stat(part.c_str(), &st) == 0) {
+            if (!S_ISDIR(st.st_mode)) {
+                error = "The folder \"" + part + "\" cannot be created: a file of that name exists.";
+                return false;
+            }
+            continue;
+        }
+        if (mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) {
+            error = Why("The folder cannot be created:", part);
+            return false;
+        }
+    }
+    return true;
+}
+
+BOOL UnzipDefaultAsk(void *, const char *) { return FALSE; }
+
+struct UNZIPOUTFILE::IMPL {
+    int fd = -1;
+    std::string temp, target;
+};
+
+UNZIPOUTFILE::UNZIPOUTFILE() : impl(new IMPL) {}
+
+UNZIPOUTFILE::~UNZIPOUTFILE()
+{
+    if (impl->fd >= 0) {
+        close(impl->fd);
+        unlink(impl->temp.c_str());
+    }
+    delete impl;
+}
+
+bool UNZIPOUTFILE::Create(const char *destination, const std::string &relative, std::string &error)
+{
+    impl->target = Join(destination, relative);
+    size_t slash = impl->target.rfind('/');
+    std::string folder = slash == std::string::npos ? std::string() : impl->target.substr(0, slash + 1);
+    static unsigned counter;
+    static const pid_t pid = getpid();
+    for (int attempt = 0; attempt < 100; attempt++) {
+        impl->temp = folder + "~unz" + std::to_string(pid) + "-" + std::to_string(++counter) + ".tmp";
+        impl->fd = open(impl->temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (impl->fd >= 0 || errno != EEXIST)
+            break;
+    }
+    if (impl->fd < 0) {
+        error = Why("The file cannot be created:", impl->target);
+        return false;
+    }
+    return true;
+}
+
+bool UNZIPOUTFILE::Write(const void *data, size_t size, std::string &error)
+{
+    const char *p = static_cast<const char *>(data);
+    while (size > 0) {
+        ssize_t n = write(impl->fd, p, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            error = Why("The file cannot be written:", impl->target);
+            return false;
+        }
+        p += n, size -= size_t(n);
+    }
+    return true;
+}
+
+bool UNZIPOUTFILE::Commit(const ZIPENTRY &entry, std::string &error)
+{
+    struct timespec times[2];
+    bool known = true;
+    if (entry.HasUtcTime) {
+        int64_t seconds = entry.UtcTime / 10000000, rest = entry.UtcTime % 10000000;
+        if (rest < 0)
+            seconds--, rest += 10000000;
+        times[1].tv_sec = time_t(seconds);
+        times[1].tv_nsec = long(rest * 100);
+    } else {
+        struct tm tm = {};
+        tm.tm_year = (entry.DosDate >> 9) + 80;
+        tm.tm_mon = ((entry.DosDate >> 5) & 15) - 1;
+        tm.tm_mday = entry.DosDate & 31;
+        tm.tm_hour = entry.DosTime >> 11;
+        tm.tm_min = (entry.DosTime >> 5) & 63;
+        tm.tm_sec = (entry.DosTime & 31) * 2;
+        tm.tm_isdst = -1;
+        known = tm.tm_mon >= 0 && tm.tm_mon < 12 && tm.tm_mday > 0;
+        times[1].tv_sec = known ? mktime(&tm) : 0;
+        times[1].tv_nsec = 0;
+    }
+    times[0] = times[1];
+    if (known && futimens(impl->fd, times) != 0) {
+        error = Why("The file's time cannot be set:", impl->target);
+        return false;
+    }
+    int fd = impl->fd;
+    impl->fd = -1;
+    if (close(fd) != 0) {
+        unlink(impl->temp.c_str());
+        error = Why("The file cannot be written:", impl->target);
+        return false;
+    }
+    if (rename(impl->temp.c_str(), impl->target.c_str()) != 0) {
+        error = Why("The file cannot be replaced:", impl->target);
+        unlink(impl->temp.c_str());
+        return false;
+    }
+    return true;
+}

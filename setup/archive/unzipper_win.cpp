@@ -1,0 +1,239 @@
+// Files are made through the wide-character API with "\\?\" paths, so names outside
+// the ANSI code page and paths past MAX_PATH survive.
+#include <windows.h>
+
+#include <string>
+
+#include "corvid/base/arvex.h"
+#include "corvid/frame/app.h"
+#include "corvid/os/osys.h"
+#include "corvid/ui/winmisc.h"
+#include "setup/archive/unzipperplatform.h"
+
+namespace {
+
+const int TEXT_ASK = 2992;
+const int TEXT_ASK_CAPTION = 2993;
+const int64_t FILETIME_1970 = 116444736000000000LL;
+
+std::wstring Wide(const char *text, size_t length, UINT codepage)
+{
+    if (length == 0)
+        return std::wstring();
+    int n = MultiByteToWideChar(codepage, 0, text, int(length), nullptr, 0);
+    std::wstring out(size_t(n > 0 ? n : 0), L'\0');
+    if (n > 0)
+        MultiByteToWideChar(codepage, 0, text, int(length), &out[0], n);
+    return out;
+}
+
+std::string Narrow(const std::wstring &text, UINT codepage)
+{
+    if (text.empty())
+        return std::string();
+    int n = WideCharToMultiByte(codepage, 0, text.data(), int(text.size()), nullptr, 0, nullptr, nullptr);
+    std::string out(size_t(n > 0 ? n : 0), '\0');
+    if (n > 0)
+        WideCharToMultiByte(codepage, 0, text.data(), int(text.size()), &out[0], n, nullptr, nullptr);
+    return out;
+}
+
+std::string Utf8(const std::wstring &text) { return Narrow(text, CP_UTF8); }
+
+// destination made absolute, relative appended with "\", as a "\\?\" path.
+std::wstring LongPath(const char *destination, const std::string &relative)
+{
+    std::wstring dest = Wide(destination, strlen(destination), CP_ACP);
+    DWORD n = GetFullPathNameW(dest.c_str(), 0, nullptr, nullptr);
+    std::wstring full(n, L'\0');
+    if (n == 0 || (n = GetFullPathNameW(dest.c_str(), n, &full[0], nullptr)) == 0)
+        full = dest;
+    else
+        full.resize(n);
+    if (full.compare(0, 4, L"\\\\?\\") != 0) {
+        if (full.compare(0, 2, L"\\\\") == 0)
+            full = L"\\\\?\\UNC\\" + full.substr(2);
+        else
+            full = L"\\\\?\\" + full;
+    }
+    if (!relative.empty()) {
+        if (full.back() != L'\\')
+            full += L'\\';
+        std::wstring rel = Wide(relative.data(), relative.size(), CP_UTF8);
+        for (wchar_t &c : rel)
+            if (c == L'/')
+                c = L'\\';
+        full += rel;
+    }
+    while (full.size() > 7 && full.back() == L'\\')
+        full.pop_back();
+    return full;
+}
+
+// Length of the part that is never created: "\\?\C:\" or "\\?\UNC\server\share\".
+size_t RootLength(const std::wstring &path)
+{
+    if (path.compare(0, 8, L"\\\\?\\UNC\\") == 0) {
+        size_t server = path.find(L'\\', 8);
+        size_t share = server == std::wstring::npos ? server : path.find(L'\\', server + 1);
+        return share == std::wstring::npos ? path.size() : share + 1;
+    }
+    size_t first = path.find(L'\\', 4);
+    return first == std::wstring::npos ? path.size() : first + 1;
+}
+
+std::string Why(const std::string &what, const std::wstring &path, DWORD code)
+{
+    STRING text = OSYS::ErrorText(int(code));
+    std::string shown = Utf8(path.compare(0, 8, L"\\\\?\\UNC\\") == 0 ? L"\\\\" + path.substr(8)
+                             : path.compare(0, 4, L"\\\\?\\") == 0     ? path.substr(4)
+                                                                       : path);
+    std::string reason = text.Buffer ? text.Buffer : "";
+    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' || reason.back() == ' '))
+        reason.pop_back();
+    return what + " \"" + shown + "\": " + reason + " (" + std::to_string(code) + ").";
+}
+
+}  // namespace
+
+std::string UnzipNativeToUtf8(const char *text) { return Utf8(Wide(text, strlen(text), CP_ACP)); }
+
+bool UnzipSameName(const std::string &a, const std::string &b)
+{
+    std::wstring x = Wide(a.data(), a.size(), CP_UTF8), y = Wide(b.data(), b.size(), CP_UTF8);
+    return lstrcmpiW(x.c_str(), y.c_str()) == 0;
+}
+
+bool UnzipExists(const char *destination, const std::string &relative)
+{
+    return GetFileAttributesW(LongPath(destination, relative).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool UnzipMakeFolders(const char *destination, const std::string &relative, std::string &error)
+{
+    std::wstring path = LongPath(destination, relative);
+    // Mostly only the last level is missing.
+    if (CreateDirectoryW(path.c_str(), nullptr))
+        return true;
+    for (size_t i = RootLength(path); i <= path.size(); i++) {
+        if (i < path.size() && path[i] != L'\\')
+            continue;
+        std::wstring part = path.substr(0, i);
+        DWORD attributes = GetFileAttributesW(part.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES) {
+            if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+                error = Why("The folder cannot be created, a file of that name exists:", part, ERROR_ALREADY_EXISTS);
+                return false;
+            }
+            continue;
+        }
+        if (!CreateDirectoryW(part.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
+            error = Why("The folder cannot be created:", part, GetLastError());
+            return false;
+        }
+    }
+    return true;
+}
+
+// The Yes/No box, owned by this process's active window when it has one; it runs on
+// the copy page's worker thread, whose own active window is none.
+BOOL UnzipDefaultAsk(void *, const char *subject)
+{
+    HMODULE texts = static_cast<HMODULE>(App.hResource);
+    STRING caption = OSYS::GetStringFromResource(TEXT_ASK_CAPTION, texts);
+    STRING format = OSYS::GetStringFromResource(TEXT_ASK, texts);
+    std::string shown = Narrow(Wide(subject, strlen(subject), CP_UTF8), CP_ACP);
+    STRING text;
+    text.Format(NullGuard(format.Buffer, "UnzipDefaultAsk"), shown.c_str());
+    HWND owner = GetForegroundWindow();
+    DWORD process = 0;
+    if (owner)
+        GetWindowThreadProcessId(owner, &process);
+    if (process != GetCurrentProcessId())
+        owner = nullptr;
+    return AskYesNo(owner, caption.Buffer, text.Buffer);
+}
+
+struct UNZIPOUTFILE::IMPL {
+    HANDLE file = INVALID_HANDLE_VALUE;
+    std::wstring temp, target;
+};
+
+UNZIPOUTFILE::UNZIPOUTFILE() : impl(new IMPL) {}
+
+UNZIPOUTFILE::~UNZIPOUTFILE()
+{
+    if (impl->file != INVALID_HANDLE_VALUE) {
+        CloseHandle(impl->file);
+        DeleteFileW(impl->temp.c_str());
+    }
+    delete impl;
+}
+
+bool UNZIPOUTFILE::Create(const char *destination, const std::string &relative, std::string &error)
+{
+    impl->target = LongPath(destination, relative);
+    std::wstring folder = impl->target.substr(0, impl->target.rfind(L'\\') + 1);
+    static LONG counter;
+    DWORD code = 0;
+    for (int attempt = 0; attempt < 100; attempt++) {
+        impl->temp = folder + L"~unz" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                     std::to_wstring(InterlockedIncrement(&counter)) + L".tmp";
+        impl->file = CreateFileW(impl->temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                 FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+        code = GetLastError();
+        if (impl->file != INVALID_HANDLE_VALUE || (code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS))
+            break;
+    }
+    if (impl->file == INVALID_HANDLE_VALUE) {
+        error = Why("The file cannot be created:", impl->target, code);
+        return false;
+    }
+    return true;
+}
+
+bool UNZIPOUTFILE::Write(const void *data, size_t size, std::string &error)
+{
+    const char *p = static_cast<const char *>(data);
+    while (size > 0) {
+        DWORD part = size > 0x40000000 ? 0x40000000 : DWORD(size), written = 0;
+        if (!WriteFile(impl->file, p, part, &written, nullptr) || written == 0) {
+            error = Why("The file cannot be written:", impl->target, GetLastError());
+            return false;
+        }
+        p += written, size -= written;
+    }
+    return true;
+}
+
+bool UNZIPOUTFILE::Commit(const ZIPENTRY &entry, std::string &error)
+{
+    FILETIME when;
+    bool known = false;
+    if (entry.HasUtcTime && entry.UtcTime >= -FILETIME_1970) {
+        uint64_t ticks = uint64_t(entry.UtcTime + FILETIME_1970);
+        when.dwLowDateTime = DWORD(ticks);
+        when.dwHighDateTime = DWORD(ticks >> 32);
+        known = true;
+    } else if (!entry.HasUtcTime) {
+        FILETIME local;
+        known = DosDateTimeToFileTime(entry.DosDate, entry.DosTime, &local) && LocalFileTimeToFileTime(&local, &when);
+    }
+    if (known && !SetFileTime(impl->file, nullptr, &when, &when)) {
+        error = Why("The file's time cannot be set:", impl->target, GetLastError());
+        return false;
+    }
+    HANDLE file = impl->file;
+    impl->file = INVALID_HANDLE_VALUE;
+    if (!CloseHandle(file)) {
+        error = Why("The file cannot be written:", impl->target, GetLastError());
+        DeleteFileW(impl->temp.c_str());
+        return false;
+    }
+    if (!MoveFileExW(impl->temp.c_str(), impl->target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+        error = Why("The file cannot be replaced:", impl->target, GetLastError());
+        DeleteFileW(impl->temp.c_str());
+        return false;
+    }
+    return true;
+}

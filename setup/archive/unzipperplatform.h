@@ -1,0 +1,38 @@
+// The seam between the archive reader's rules (unzipper.cpp) and the file system
+// (unzipper_win.cpp with the wide-character API, unzipper_posix.cpp for native tests).
+// destination is in the platform's narrow form, relative is UTF-8 with "/" separators
+// and has passed UnzipSafePath.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "corvid/base/types.h"
+#include "setup/archive/unzip.h"
+
+std::string UnzipNativeToUtf8(const char *text);
+// Names compared as the file system would, without regard to case.
+bool UnzipSameName(const std::string &a, const std::string &b);
+bool UnzipExists(const char *destination, const std::string &relative);
+// Creates every missing folder of destination/relative (relative may be empty).
+bool UnzipMakeFolders(const char *destination, const std::string &relative, std::string &error);
+BOOL UnzipDefaultAsk(void *context, const char *subject);
+
+// One file being extracted: a temporary file beside the target until Commit moves it
+// over the target; dropped without Commit, the temporary file is deleted.
+class UNZIPOUTFILE : public ZIPSINK {
+public:
+    UNZIPOUTFILE();
+    ~UNZIPOUTFILE() override;
+    UNZIPOUTFILE(const UNZIPOUTFILE &) = delete;
+    UNZIPOUTFILE &operator=(const UNZIPOUTFILE &) = delete;
+
+    bool Create(const char *destination, const std::string &relative, std::string &error);
+    bool Write(const void *data, size_t size, std::string &error) override;
+    // Gives the file the entry's modification time and moves it over the target.
+    bool Commit(const ZIPENTRY &entry, std::string &error);
+
+private:
+    struct IMPL;
+    IMPL *impl;
+};

@@ -1,0 +1,134 @@
+// The installer's first three pages: welcome (with the earlier installation), licence
+// and destination.
+#include <cstdlib>
+
+#include "corvid/base/arvex.h"
+#include "corvid/frame/app.h"
+#include "corvid/ui/wincontrols.h"
+#include "corvid/ui/winmisc.h"
+#include "corvid/ui/winprint.h"
+#include "setup/core/licensetexts.h"
+#include "setup/core/setupcfg.h"
+#include "setup/install/install.h"
+#include "setup/registration/installkey.h"
+
+namespace {
+
+// Longest destination the user can type; a longer one from the registry or setup.cfg
+// widens it, so a path is never cut.
+const int DestinationLimit = 64;
+
+STRING LicenseText;
+STRING FolderTitle;
+
+void PrintLicense(HWND owner)
+{
+    PRINTER p;
+    if (!p.ChoosePrinter(owner, nullptr, nullptr, -1, nullptr, FALSE))
+        return;
+    p.SetFont("Courier New", 12, FALSE, FALSE);
+    p.SetMargins(25, 25, 15, 20);
+    p.StartDocument("ORDER", FALSE);
+    p.NewPage();
+    p.Print(LicenseText.Buffer, LicenseText.StrLen);
+    p.EndDocument();
+}
+
+void LicenseCommand(WIZARDPAGE *page, int id, int notification, HWND control)
+{
+    if (notification != BN_CLICKED)
+        return;
+    if (id == 101)
+        PrintLicense(page->Frame->hWnd);
+    else if (id == 241)
+        EnableWindow(page->Frame->Control(WIZARD_NEXT),
+                     SendMessageA(control, BM_GETCHECK, 0, 0) == BST_CHECKED);
+}
+
+STRING ReadLicense()
+{
+    const char *file = SETUPCFG::LicenseFile(atoi(SETUP::Text(2984).Buffer));
+    STRING text;
+    if (!text.Load(file, "rb") || text.IsNull()) {
+        LogPrintf("Licence: %s not read, built-in text\n", file);
+        text = SETUPCFG::BuiltinLicense(StrICmp(file, "LIZENZ.TXT", 1) == 0);
+    }
+    text = SETUPCFG::ReplacePlaceholder(text, "$PROGRAM", SETUP::ProductTitle.Buffer);
+    return SETUPCFG::NormaliseLineEnds(text);
+}
+
+}  // namespace
+
+int WelcomePage(SETUPDIALOG *frame, WIZARDPAGE *page)
+{
+    STRING warning = SETUP::ConfigValue("WelcomeWarning");
+    if (warning.StrLen > 0)
+        InfoBox(page->hWnd, SETUP::ConfigValue("AppName").Buffer, warning.Buffer);
+
+    int icon = SETUP::ConfigNumber("IdIcon");
+    if (icon != 0) {
+        HICON h = LoadIconA((HINSTANCE)App.hInstance, MAKEINTRESOURCEA(icon));
+        if (h)
+            SendDlgItemMessageA(frame->hWnd, 10793, STM_SETICON, (WPARAM)h, 0);
+    }
+
+    STRING installed = UNINSTALLKEY::Read("DisplayVersion");
+    installed.NotNull();
+    BOOL earlier = !UNINSTALLKEY::Read("UninstallPath").IsNull();
+    SETUPCFG::CHOICE choice = SETUPCFG::ChooseInstallation(earlier, installed.Buffer,
+                                                           SETUP::ConfigValue("AppVersion").Buffer,
+                                                           SETUP::InstallChoice.Buffer);
+    SETUP::InstallChoice = choice.Value;
+    LogPrintf("Welcome: earlier %d version %s choice %s\n", earlier, installed.Buffer, choice.Value.Buffer);
+    EnableWindow(GetDlgItem(page->hWnd, 222), choice.RepairEnabled);
+    EnableWindow(GetDlgItem(page->hWnd, 223), choice.UpdateEnabled);
+
+    STRING title = CONTROL(frame->hWnd, 10782).GetText();
+    title.Append(SETUP::ProductTitle);
+    SetDlgItemTextA(frame->hWnd, 10782, title.Buffer);
+    STRING message = SETUP::ConfigValue("WelcomeMsg");
+    SetDlgItemTextA(frame->hWnd, 10783, SETUPCFG::FirstLine(message).Buffer);
+    SetDlgItemTextA(page->hWnd, 201, message.Buffer);
+
+    page->AddBinding(new RADIOBINDING(221, &SETUP::InstallChoice, 0));
+    page->AddBinding(new RADIOBINDING(222, &SETUP::InstallChoice, 1));
+    page->AddBinding(new RADIOBINDING(223, &SETUP::InstallChoice, 2));
+    EnableWindow(frame->Control(WIZARD_NEXT), TRUE);
+    return frame->RunPage(page);
+}
+
+int LicensePage(SETUPDIALOG *frame, WIZARDPAGE *page)
+{
+    if (StrICmp(SETUP::InstallChoice.Buffer, "1", 1) == 0)
+        return WIZARD_SKIP;
+    LicenseText = ReadLicense();
+    HWND edit = GetDlgItem(page->hWnd, 201);
+    SendMessageA(edit, EM_LIMITTEXT, 0, 0);
+    SetWindowTextA(edit, LicenseText.Buffer);
+    SendMessageA(edit, EM_SETSEL, 0, 1);
+
+    page->OnCommand = LicenseCommand;
+    HWND next = frame->Control(WIZARD_NEXT);
+    EnableWindow(next, FALSE);
+    // No default button: Enter then sends IDOK, which the frame ignores while Next is off.
+    SendMessageA(frame->hWnd, DM_SETDEFID, IDOK, 0);
+    SendMessageA(next, BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
+    return frame->RunPage(page);
+}
+
+int DestinationPage(SETUPDIALOG *frame, WIZARDPAGE *page)
+{
+    int limit = SETUP::InstallPath.StrLen > DestinationLimit ? SETUP::InstallPath.StrLen : DestinationLimit;
+    page->AddBinding(new EDITBINDING(201, &SETUP::InstallPath, limit));
+    FolderTitle = SETUP::Text(2902);
+    FolderTitle.Append("|*");
+    page->AddBinding(new PUSHBINDING(101, &FolderTitle, BrowseFolderAction, 201));
+    if (atoi(SETUP::InstallChoice.Buffer) > 0) {
+        EnableWindow(GetDlgItem(page->hWnd, 201), FALSE);
+        EnableWindow(GetDlgItem(page->hWnd, 101), FALSE);
+    }
+    int result = frame->RunPage(page);
+    SETUP::InstallPath = SETUPCFG::StripTrailingBackslash(SETUP::InstallPath);
+    LogPrintf("Destination: %s\n", SETUP::InstallPath.Buffer);
+    return result;
+}
