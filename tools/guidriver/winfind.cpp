@@ -177,7 +177,7 @@ BOOL CALLBACK ChildProc(HWND hwnd, LPARAM lp)
 
 std::vector<HWND> FindWindows(const WindowMatch& want, bool hidden)
 {
-    TopSearch s{&want, hidden, {}, {}};
+    TopSearch s{&want, hidden, {}, {}, {}};
     // Through the desktop handle, so a desktop whose programs have all ended is not started anew.
     if (g_desktop) EnumDesktopWindows(g_desktop, TopProc, reinterpret_cast<LPARAM>(&s));
     else EnumWindows(TopProc, reinterpret_cast<LPARAM>(&s));
