@@ -35,6 +35,18 @@ MAX_ID = 65535
 LAYOUT_REF_RE = re.compile(r"@([0-9]+(?:\.[0-9A-Za-z_]+)?)")
 PRINTF_RE = re.compile(r"%(?:%|[-+ #0]*(?:\d+|\*)?(?:\.(?:\d+|\*))?(?:hh|h|ll|l|L|I64|z|j|t)?[diouxXcsSpeEfgGn])")
 DOLLAR_RE = re.compile(r"\$[A-Z][A-Z0-9_]*")
+# What a native reader expects of the printed text, by language.
+TYPOGRAPHY = {
+    # French sets a no-break space (0xA0 in code page 1252) before : ; ? ! and inside « ».
+    "french": [(re.compile(r"[ \t][:;?!]|« | »"), "needs a no-break space, not a blank, before : ; ? ! and inside « »"),
+               (re.compile(r"[^\s\u00a0:/][;?!]|\w[»]|«\w"), "needs a no-break space before ; ? ! and inside « »")],
+    # "a" or "az" is chosen at run time by the first sound of the name that follows, so
+    # "a(z)" stands only right before a place-holder.
+    "hungarian": [(re.compile(r"\b[aA]\(z\) (?!\$[A-Z]|%s)"), "has \"a(z)\" before a fixed word; write \"a\" or \"az\"")],
+}
+TEMPLATE_RE = re.compile(r"^([0-9]+)\s+DIALOGEX\b", re.M)
+# The wizard frame: its buttons share the window with every page.
+FRAME_TEMPLATE = 10702
 ESCAPES = {"n": "\n", "r": "\r", "t": "\t", '"': '"', "\\": "\\"}
 
 
@@ -154,12 +166,16 @@ def check(tables, layouts):
             if stray != want_stray:
                 problems.append("text %s: %s has %d \"%%\" of no conversion (write \"%%%%\"), %s has %d"
                                 % (key, lang, stray, reference, want_stray))
+            for pattern, rule in TYPOGRAPHY.get(lang, ()):
+                if pattern.search(text):
+                    problems.append("text %s: %s %s: %r" % (key, lang, rule, text))
             codepage = LANGUAGES[lang][0]
             try:
                 text.encode("cp%d" % codepage)
             except UnicodeEncodeError as e:
                 problems.append("text %s: %s has %r, not in code page %d"
                                 % (key, lang, text[e.start:e.end], codepage))
+    problems += access_key_clashes(tables, layouts, keys)
     for path, body in layouts:
         for ref in LAYOUT_REF_RE.findall(body):
             if ref not in keys:
@@ -168,6 +184,61 @@ def check(tables, layouts):
             body.encode("ascii")
         except UnicodeEncodeError:
             problems.append("%s: a layout holds no text of its own; move it to the tables" % path)
+    return problems
+
+
+def mnemonic(text):
+    """The letter after a lone "&", lower case, or None ("&&" is a literal "&")."""
+    i = 0
+    while i < len(text) - 1:
+        if text[i] == "&":
+            if text[i + 1] != "&":
+                return text[i + 1].lower()
+            i += 1
+        i += 1
+    return None
+
+
+def dialogs(layouts):
+    """(path, template, is a page of the wizard frame, keys that land on its controls).
+
+    A comment that names a key (for example "Next reads @3301 here") counts: the text that
+    the program puts on a control at run time needs its own letter as much as the layout's.
+    """
+    found = []
+    for path, body in layouts:
+        match = TEMPLATE_RE.search(body)
+        if not match:
+            continue
+        style = " ".join(line for line in body.splitlines() if line.strip().startswith("STYLE"))
+        refs = [ref for line in body.splitlines() if not line.strip().startswith("CAPTION")
+                for ref in LAYOUT_REF_RE.findall(line)]
+        found.append((path, int(match.group(1)), "WS_CHILD" in style, refs))
+    return found
+
+
+def access_key_clashes(tables, layouts, keys):
+    """A letter used twice in one window only moves the focus between the two controls,
+    so every page, together with the frame's Back/Next/Cancel, uses each letter once."""
+    problems = []
+    windows = dialogs(layouts)
+    frame = [refs for _, template, _, refs in windows if template == FRAME_TEMPLATE]
+    frame = frame[0] if frame else []
+    for path, template, is_page, refs in windows:
+        together = (frame if is_page else []) + refs
+        for lang in LANGUAGES:
+            seen = {}
+            for key in together:
+                if key not in keys or key not in tables[lang]:
+                    continue
+                letter = mnemonic(tables[lang][key])
+                if letter is None:
+                    continue
+                if letter in seen and seen[letter] != key:
+                    problems.append("%s: %s uses the access key \"%s\" twice: %s %r and %s %r"
+                                    % (path, lang, letter, seen[letter], tables[lang][seen[letter]],
+                                       key, tables[lang][key]))
+                seen.setdefault(letter, key)
     return problems
 
 

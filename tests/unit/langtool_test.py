@@ -12,7 +12,7 @@ import langtool  # noqa: E402
 GOOD = {
     "english": {"10001": "Setup", "2900": "Install $PROGRAM to %s?|Yes|No", "2001.caption": "Welcome"},
     "german": {"10001": "Installation", "2900": "$PROGRAM nach %s installieren?|Ja|Nein", "2001.caption": "Willkommen"},
-    "french": {"10001": "Installation", "2900": "Installer $PROGRAM dans %s ?|Oui|Non", "2001.caption": "Bienvenue"},
+    "french": {"10001": "Installation", "2900": "Installer $PROGRAM dans %s\u00a0?|Oui|Non", "2001.caption": "Bienvenue"},
     "hungarian": {"10001": "Telepítő", "2900": "Telepíti a(z) $PROGRAM programot ide: %s?|Igen|Nem",
                   "2001.caption": "Üdvözöljük"},
 }
@@ -146,40 +146,81 @@ class RenderTest(unittest.TestCase):
         self.assertTrue(all("10001" in t for t in tables.values()))
 
 
-def mnemonic(text):
-    """The letter after a lone "&", lower case, or None."""
-    i = 0
-    while i < len(text) - 1:
-        if text[i] == "&":
-            if text[i + 1] != "&":
-                return text[i + 1].lower()
-            i += 1
-        i += 1
-    return None
+FRAME = ("f.rc", "10702 DIALOGEX 0, 0, 1, 1\nSTYLE WS_POPUP\nCAPTION @10702.caption\nBEGIN\n"
+         "PUSHBUTTON @10702.back, 1\nPUSHBUTTON @10702.next, 2\nEND\n")
 
 
-class WizardMnemonicTest(unittest.TestCase):
-    # The installer's pages share one dialog with the frame's buttons: a letter used twice
-    # there only moves the focus between the two instead of pressing either.
-    def test_install_pages_and_frame_use_each_letter_once(self):
+def keyed(texts):
+    """Four tables holding the same texts, with the frame's."""
+    base = {"10702.caption": "&Setup", "10702.back": "< &Back", "10702.next": "&Next >"}
+    base.update(texts)
+    return {lang: dict(base) for lang in langtool.LANGUAGES}
+
+
+def page(body, style="DS_CONTROL | WS_CHILD"):
+    return ("p.rc", "2005 DIALOGEX 0, 0, 1, 1\nSTYLE %s\nBEGIN\n%s\nEND\n" % (style, body))
+
+
+class AccessKeyTest(unittest.TestCase):
+    # A letter used twice in one window only moves the focus between the two controls
+    # instead of pressing either.
+    def test_clashes(self):
+        cases = [
+            ("page against the frame's Next", {"2005.1": "&No entries"}, page("RADIO @2005.1, 1"), "\"n\""),
+            ("two controls of a page", {"2005.1": "&Zone", "2005.2": "&zip"},
+             page("LTEXT @2005.1, 1\nLTEXT @2005.2, 2"), "\"z\""),
+            ("a text the program sets at run time", {"3301": "&Uninstall", "2005.1": "&User"},
+             page("// Next reads @3301 here.\nLTEXT @2005.1, 1"), "\"u\""),
+            ("a letter with an accent", {"2005.1": "&Überweisung", "2005.2": "&über"},
+             page("LTEXT @2005.1, 1\nLTEXT @2005.2, 2"), "\"ü\""),
+        ]
+        for name, texts, layout, letter in cases:
+            with self.subTest(name):
+                problems = langtool.check(keyed(texts), [FRAME, layout])
+                self.assertEqual(len(problems), 4, problems)
+                self.assertTrue(all(letter in p and "p.rc" in p for p in problems), problems)
+
+    def test_what_may_share_a_letter(self):
+        cases = [
+            ("own window, not in the frame", {"2005.1": "&Next one"}, page("LTEXT @2005.1, 1", "WS_POPUP")),
+            ("the caption", {"2005.caption": "&Nothing"}, page("CAPTION @2005.caption")),
+            ("a literal ampersand", {"2005.1": "Fish && &chips"}, page("LTEXT @2005.1, 1")),
+            ("one text used twice", {"2005.1": "&Keep"}, page("LTEXT @2005.1, 1\nLTEXT @2005.1, 2")),
+        ]
+        for name, texts, layout in cases:
+            with self.subTest(name):
+                self.assertEqual(langtool.check(keyed(texts), [FRAME, layout]), [])
+
+    def test_every_dialog_of_the_libraries_is_checked(self):
         root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "setup", "lang")
+        layouts = langtool.load_layouts(os.path.join(root, "layouts"))
+        found = {template: is_page for _, template, is_page, _ in langtool.dialogs(layouts)}
+        self.assertEqual(len(found), len(layouts))
+        for template in (2001, 2003, 2005, 2009, 2013, 2014, 2015, 2041, 2047, 2051):
+            self.assertTrue(found[template], template)
+        self.assertFalse(found[2090])
+        self.assertFalse(found[10702])
         tables = langtool.load_tables(os.path.join(root, "texts"))
+        self.assertEqual(langtool.access_key_clashes(tables, layouts, set(tables["english"])), [])
 
-        def keys(template):
-            with open(os.path.join(root, "layouts", "%d.rc" % template), encoding="utf-8") as f:
-                return [k for line in f if not line.strip().startswith("CAPTION")
-                        for k in re.findall(r"@([\w.]+)", line)]
 
-        for page in (2001, 2002, 2003):
-            for lang, table in tables.items():
-                with self.subTest(page=page, language=lang):
-                    seen = {}
-                    for key in keys(10702) + keys(page):
-                        letter = mnemonic(table[key])
-                        if letter:
-                            self.assertNotIn(letter, seen, "%s and %s: %r, %r" % (
-                                seen.get(letter), key, table.get(seen.get(letter)), table[key]))
-                            seen[letter] = key
+class TypographyTest(unittest.TestCase):
+    def test_rules(self):
+        nb = "\u00a0"
+        cases = [
+            ("french", "Continuer ?", False), ("french", "Continuer" + nb + "?", True),
+            ("french", "Nom :", False), ("french", "Nom" + nb + ":", True), ("french", "Merci!", False),
+            ("french", "« Envoyer »", False), ("french", "«" + nb + "Envoyer" + nb + "»", True),
+            ("french", "http://x.example", True), ("french", "12:30", True),
+            ("hungarian", "A(z) $PROGRAM eltávolítása", True), ("hungarian", "A(z) %s már létezik.", True),
+            ("hungarian", "a(z) program", False), ("german", "Name :", True),
+        ]
+        for lang, text, fine in cases:
+            with self.subTest(language=lang, text=text):
+                tables = keyed({"2005.1": "x"})
+                tables[lang]["2005.1"] = text
+                problems = [p for p in langtool.check(tables, []) if "no-break" in p or "a(z)" in p]
+                self.assertEqual(problems == [], fine, problems)
 
 
 if __name__ == "__main__":
