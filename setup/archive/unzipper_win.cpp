@@ -9,6 +9,7 @@
 #include "corvid/os/osys.h"
 #include "corvid/ui/winmisc.h"
 #include "setup/archive/unzipperplatform.h"
+#include "setup/core/articles.h"
 
 namespace {
 
@@ -145,6 +146,7 @@ BOOL UnzipDefaultAsk(void *, const char *subject)
     std::string shown = Narrow(Wide(subject, strlen(subject), CP_UTF8), CP_ACP);
     STRING text;
     text.Format(NullGuard(format.Buffer, "UnzipDefaultAsk"), shown.c_str());
+    text = ARTICLES::Choose(text);
     HWND owner = GetForegroundWindow();
     DWORD process = 0;
     if (owner)

@@ -6,6 +6,7 @@
 
 #include "corvid/base/arvex.h"
 #include "setup/core/setupcfg.h"
+#include "setup/core/articles.h"
 
 namespace {
 
@@ -79,7 +80,7 @@ STRING RuleMessage(const STRING &text, const char *depend, const char *source)
             p++;
         }
     }
-    return out;
+    return ARTICLES::Choose(out);
 }
 
 // A "T" clause's date: ten characters with "-" at 4 and 7.

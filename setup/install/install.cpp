@@ -13,6 +13,7 @@
 #include "setup/shared/hooks.h"
 #include "setup/registration/installkey.h"
 #include "setup/install/installwork.h"
+#include "setup/core/articles.h"
 
 namespace {
 
@@ -75,10 +76,8 @@ int InstallMain()
         return 0;
     }
     STRING appname = SETUP::ConfigValue("AppName");
+    caption = SETUP::InstallCaption();
     SETUPDIALOG *frame = new SETUPDIALOG(caption.Buffer, SETUP::Text(2987).Buffer, -1);
-    STRING title = frame->GetText();
-    title.Replace("Arvex", appname.Buffer, 1);
-    frame->SetText(title.Buffer);
 
     int result = frame->hWnd ? frame->Run(InstallSteps, 7) : 0;
     LogPrintf("Install: wizard result %d\n", result);
@@ -92,11 +91,8 @@ int InstallMain()
     frame->Show(SW_HIDE);
     if (result != 0) {
         if (SETUP::ConfigNumber("NoFinalPopup", "0") == 0) {
-            STRING boxcaption = caption;
-            boxcaption.Append(" ").Append(appname);
-            STRING text = SETUP::Text(2994);
-            text.Replace("$PROGRAM", appname.Buffer, 1);
-            InfoBox(nullptr, boxcaption.Buffer, text.Buffer);
+            STRING text = ARTICLES::ReplaceName(SETUP::Text(2994), "$PROGRAM", appname.Buffer);
+            InfoBox(nullptr, caption.Buffer, text.Buffer);
         }
         if (SETUP::FinalFile.StrLen > 0)
             ShellExecuteA(nullptr, "open", SETUP::FinalFile.Buffer, nullptr, nullptr, SW_SHOWNORMAL);

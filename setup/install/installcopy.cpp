@@ -19,6 +19,7 @@
 #include "setup/install/install.h"
 #include "setup/install/installwork.h"
 #include "setup/registration/uninstallreg.h"
+#include "setup/core/articles.h"
 
 namespace {
 
@@ -34,10 +35,9 @@ void EnableFrameButton(HWND frame, int id, BOOL on) { EnableWindow(GetDlgItem(fr
 // The retry question for an entry that could not be extracted; TRUE to try again.
 BOOL AskRetry(const STRING &entry)
 {
-    STRING text = SETUP::Text(2988);
-    text.Replace("$FILE", entry.Buffer, 1);
-    text.Replace("$PROGRAM", SETUP::ConfigValue("AppName").Buffer, 1);
-    return AskYesNo(nullptr, SETUP::Text(2900).Buffer, text.Buffer);
+    STRING text = ARTICLES::ReplaceName(SETUP::Text(2988), "$FILE", entry.Buffer);
+    text = ARTICLES::ReplaceName(text, "$PROGRAM", SETUP::ConfigValue("AppName").Buffer);
+    return AskYesNo(nullptr, SETUP::InstallCaption().Buffer, text.Buffer);
 }
 
 BOOL RetryAnswer(void *, const STRING &failed) { return AskRetry(failed); }

@@ -18,6 +18,7 @@
 #include "setup/install/installwork.h"
 #include "setup/install/shelllinks.h"
 #include "setup/registration/uninstallreg.h"
+#include "setup/core/articles.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ STRING ControlText(HWND window, int id)
 void ReplaceInControl(HWND window, int id, const char *from, const STRING &to)
 {
     STRING text = ControlText(window, id);
-    text.Replace(from, to.Buffer ? to.Buffer : "", 1);
+    text = ARTICLES::ReplaceName(text, from, to.Buffer);
     SetDlgItemTextA(window, id, text.Buffer);
 }
 

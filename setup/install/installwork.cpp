@@ -9,6 +9,7 @@
 #include "setup/shared/setup.h"
 #include "setup/install/shelllinks.h"
 #include "setup/registration/uninstallreg.h"
+#include "setup/core/articles.h"
 
 namespace {
 
@@ -134,7 +135,7 @@ SHORTCUTCHOICE ShortcutChoice(BOOL startmenu, BOOL allusers, BOOL desktop)
     c.IniKey = SETUP::ConfigValue("IniKey");
     if (SETUP::ConfigNumber("StartmenuUninstall", "0") != 0) {
         c.UninstallName = SETUP::Text(2998);
-        c.UninstallName.Replace("$PROGRAM", SETUP::ConfigValue("AppName").Buffer, 1);
+        c.UninstallName = ARTICLES::ReplaceName(c.UninstallName, "$PROGRAM", SETUP::ConfigValue("AppName").Buffer);
     }
     return c;
 }

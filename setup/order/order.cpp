@@ -11,6 +11,7 @@
 #include "corvid/ui/winhelp.h"
 #include "corvid/ui/winmisc.h"
 #include "setup/order/orderpages.h"
+#include "setup/core/articles.h"
 
 namespace {
 
@@ -65,10 +66,8 @@ int RunOrderForm()
     frame->Show(SW_HIDE);
     if (result != 0) {
         STRING text = SETUP::Text(data.OrderDelivered ? 3181 : 3184);
-        text.Replace("$PROGRAM", appname.Buffer, 1);
-        STRING boxcaption = SETUP::Text(3100);
-        boxcaption.Append(" ").Append(appname);
-        InfoBox(nullptr, boxcaption.Buffer, text.Buffer);
+        text = ARTICLES::ReplaceName(text, "$PROGRAM", appname.Buffer);
+        InfoBox(nullptr, caption.Buffer, text.Buffer);
     }
 
     // The customer's entries are kept for the next run; the card data never are.

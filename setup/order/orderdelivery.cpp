@@ -13,6 +13,7 @@
 #include "corvid/ui/winprint.h"
 #include "setup/core/orderdoc.h"
 #include "setup/order/orderpages.h"
+#include "setup/core/articles.h"
 
 using ORDERFORM::Data;
 
@@ -115,7 +116,7 @@ STRING MailOrder(intptr_t, HWND dialog, STRING value)
     // The mail dialog's title is shared with the uninstaller's feedback mail.
     STRING title = SETUP::Text(2995).Token(0, "|");
     title.NotNull();
-    title.Replace("$PROGRAM", Data.OrderValue("AppName"), 1);
+    title = ARTICLES::ReplaceName(title, "$PROGRAM", Data.OrderValue("AppName"));
     Data.OrderDelivered = mail.SendWithDialog(2090, title.Buffer) == 1;
     LogPrintf("Order: mail sent %d\n", Data.OrderDelivered);
     return value;
@@ -155,7 +156,7 @@ int OrderDeliveryPage(SETUPDIALOG *frame, WIZARDPAGE *page)
     WarningFont = nullptr;
     if (Data.PriceListExpired && GetKeyState(VK_SHIFT) >= 0 && GetKeyState(VK_CONTROL) >= 0 && warning) {
         STRING text = ORDERFORM::WindowText(warning);
-        text.Replace("$PROG", Data.OrderValue("AppName"), 1);
+        text = ARTICLES::ReplaceName(text, "$PROG", Data.OrderValue("AppName"));
         SetWindowTextA(warning, text.Buffer);
         WarningFont = WINDOW::MakeFont("MS Sans Serif", 8, TRUE, FALSE);
         SendMessageA(warning, WM_SETFONT, (WPARAM)WarningFont, FALSE);

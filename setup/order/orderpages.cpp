@@ -14,6 +14,7 @@
 #include "corvid/ui/wincontrols.h"
 #include "corvid/ui/winmisc.h"
 #include "setup/order/orderpages.h"
+#include "setup/core/articles.h"
 
 namespace ORDERFORM {
 ORDERDATA Data;
@@ -31,9 +32,7 @@ STRING IsoToday()
 
 STRING TextWithApp(int number, const char *placeholder)
 {
-    STRING text = SETUP::Text(number);
-    text.Replace(placeholder, Data.OrderValue("AppName"), 1);
-    return text;
+    return ARTICLES::ReplaceName(SETUP::Text(number), placeholder, Data.OrderValue("AppName"));
 }
 
 STRING WindowText(HWND window)
@@ -212,7 +211,7 @@ int OrderProductsPage(SETUPDIALOG *frame, WIZARDPAGE *page)
     if (Data.PriceListExpired) {
         STRING text = SETUP::Text(3185);
         text.Append(SETUP::Text(3186));
-        text.Replace("$PROG", Data.OrderValue("AppName"), 1);
+        text = ARTICLES::ReplaceName(text, "$PROG", Data.OrderValue("AppName"));
         InfoBox(nullptr, Data.OrderValue("AppName"), text.Buffer);
         STRING address = Data.OrderValue("PriceListURL");
         if (address.StrLen == 0)

@@ -35,7 +35,7 @@ void DecideCarryOver(HWND frame)
         LogPrintf("SETUP::NewSetupHookKIV: settings of %s %s\n", OldHome.Buffer, CarryOver ? "carried over" : "left");
         return;
     }
-    CarryOver = AskYesNo(frame, SETUP::Text(2900).Buffer, question.Buffer);
+    CarryOver = AskYesNo(frame, SETUP::InstallCaption().Buffer, question.Buffer);
 }
 
 void CopySettings()

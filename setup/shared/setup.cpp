@@ -16,6 +16,15 @@ NEWSETUPHOOKPROC NewSetupHook = NewSetupHookDummy;
 
 STRING Text(int number) { return OSYS::GetStringFromResource(number, (HMODULE)App.hResource); }
 
+STRING InstallCaption()
+{
+    STRING caption = Text(2900);
+    STRING name = ConfigValue("AppName");
+    if (name.StrLen > 0)
+        caption.Replace("Arvex", name.Buffer, 1);
+    return caption;
+}
+
 STRING ConfigValue(const char *key, const char *def)
 {
     if (def && !Config.HasKey(key))

@@ -37,6 +37,9 @@ BOOL KivCarriesOver();
 
 // Text number of the language library, placeholders left as they are.
 STRING Text(int number);
+// The installer's caption (text 2900 with "Arvex" replaced by "AppName"): the frame's and
+// that of every box the installer shows.
+STRING InstallCaption();
 // A key of the setup configuration; a missing key is created with the default first, so
 // later reads see the same value. A null default reads a missing key as empty.
 STRING ConfigValue(const char *key, const char *def = nullptr);

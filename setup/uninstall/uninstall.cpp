@@ -19,6 +19,7 @@
 #include "setup/shared/setup.h"
 #include "setup/shared/setupdialog.h"
 #include "setup/uninstall/uninstallremoval.h"
+#include "setup/core/articles.h"
 
 namespace {
 
@@ -41,9 +42,7 @@ const DWORD PARENT_WAIT_MS = 30000;
 
 STRING Text(int number)
 {
-    STRING s = SETUP::Text(number);
-    s.Replace("$PROGRAM", U.Product.Buffer, 1);
-    return s;
+    return ARTICLES::ReplaceName(SETUP::Text(number), "$PROGRAM", U.Product.Buffer);
 }
 
 // Language texts in a page's own controls may name the product too.
@@ -53,8 +52,7 @@ void ReplaceInControls(HWND page)
         char buf[1024];
         int n = GetWindowTextA(c, buf, sizeof(buf));
         if (n > 0 && strstr(buf, "$PROGRAM")) {
-            STRING s(buf);
-            s.Replace("$PROGRAM", U.Product.Buffer, 1);
+            STRING s = ARTICLES::ReplaceName(STRING(buf), "$PROGRAM", U.Product.Buffer);
             SetWindowTextA(c, s.Buffer);
         }
     }

@@ -23,10 +23,10 @@ PY
 # The frame's caption for the sample order: text 3100 and the language's AppName.
 order_caption() {
     case "$1" in
-    german) echo "Bestellformular Editor (deutsche Ausgabe)" ;;
-    french) echo "Bon de commande Editor (édition française)" ;;
+    german) echo "Bestellformular – Editor (deutsche Ausgabe)" ;;
+    french) echo "Bon de commande – Editor (édition française)" ;;
     hungarian) echo "Megrendelőlap – Editor (magyar kiadás)" ;;
-    *) echo "Order form Editor" ;;
+    *) echo "Order form – Editor" ;;
     esac
 }
 

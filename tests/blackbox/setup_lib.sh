@@ -37,8 +37,8 @@ PY
 # The frame's caption in each language, for the sample product.
 setup_caption() {
     case "$1" in
-    german) echo "Sample Editor Installation" ;;
-    french) echo "Sample Editor – Installation" ;;
+    german) echo "Sample Editor – Installation" ;;
+    french) echo "Installation de Sample Editor" ;;
     hungarian) echo "Sample Editor telepítő" ;;
     *) echo "Sample Editor Setup" ;;
     esac
