@@ -8,6 +8,10 @@
 
 #include "corvid/base/arvex.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 const char *EMAIL::ClientDomain = "localhost";
 
 static STRING Trimmed(const char *text)
@@ -18,7 +22,8 @@ static STRING Trimmed(const char *text)
 }
 
 EMAIL::EMAIL(const char *sender, const char *receiver, const char *subject, const char *body, const char *smtphost)
-    : Subject(subject), SmtpHost(Trimmed(smtphost)), Body(body), Sent(FALSE), StartTls(0)
+    : Subject(subject), SmtpHost(Trimmed(smtphost)), Body(body), Charset(MAIL::CharsetName(MAIL::TextCodePage())),
+      Sent(FALSE), StartTls(0)
 {
     SetSender(sender);
     SetReceiver(receiver);
@@ -107,10 +112,10 @@ static void ForEachLine(const STRING &text, F line)
     }
 }
 
-STRING MAIL::BodyLines(const STRING &body)
+STRING MAIL::BodyLines(const STRING &body, BOOL protectdot)
 {
     STRING out("");
-    ForEachLine(body, [&out](const char *p, int n) {
+    ForEachLine(body, [&out, protectdot](const char *p, int n) {
         // Blanks before a line's CR are trailing blanks too.
         while (n > 0 && strchr(" \t\r\n", p[n - 1]))
             n--;
@@ -118,7 +123,7 @@ STRING MAIL::BodyLines(const STRING &body)
             p++;
             n--;
         }
-        if (n == 1 && *p == '.') {
+        if (protectdot && n == 1 && *p == '.') {
             out.Append(". \r\n");
             return;
         }
@@ -132,22 +137,144 @@ STRING MAIL::BodyLines(const STRING &body)
     return out;
 }
 
+STRING MAIL::CharsetName(unsigned codepage)
+{
+    static const struct {
+        unsigned CodePage;
+        const char *Name;
+    } names[] = {{932, "shift_jis"}, {936, "gbk"}, {949, "ks_c_5601-1987"}, {950, "big5"},
+                 {20127, "us-ascii"}, {28591, "iso-8859-1"}, {28592, "iso-8859-2"}, {65001, "utf-8"}};
+    for (const auto &n : names)
+        if (n.CodePage == codepage)
+            return STRING(n.Name);
+    STRING name;
+    name.Format("windows-%u", codepage);
+    return name;
+}
+
+unsigned MAIL::TextCodePage()
+{
+#ifdef _WIN32
+    return GetACP();
+#else
+    return 1252;
+#endif
+}
+
+STRING MAIL::QuotedPrintable(const STRING &lines)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    const int width = 76;
+    STRING out("");
+    if (lines.IsNull() || lines.StrLen == 0)
+        return out;
+    ForEachLine(lines, [&](const char *p, int n) {
+        if (n > 0 && p[n - 1] == '\r')
+            n--;
+        int column = 0;
+        for (int i = 0; i < n; i++) {
+            unsigned char c = static_cast<unsigned char>(p[i]);
+            char piece[4];
+            int len = 1;
+            BOOL last = i == n - 1;
+            BOOL dot = c == '.' && column == 0;
+            if ((c >= 33 && c <= 126 && c != '=' && !dot) || ((c == ' ' || c == '\t') && !last)) {
+                piece[0] = static_cast<char>(c);
+            } else {
+                piece[0] = '=';
+                piece[1] = hex[c >> 4];
+                piece[2] = hex[c & 15];
+                len = 3;
+            }
+            // Room for the soft line end "=" unless this piece ends the line.
+            int room = last ? width : width - 1;
+            if (column + len > room) {
+                out.Append("=\r\n", 3);
+                column = 0;
+            }
+            out.Append(piece, len);
+            column += len;
+        }
+        out.Append("\r\n", 2);
+    });
+    // ForEachLine sees one more, empty, piece after the last line end.
+    if (out.StrLen >= 2 && lines.StrLen >= 2 && lines.Buffer[lines.StrLen - 1] == '\n')
+        out.Truncate(out.StrLen - 2);
+    return out;
+}
+
+STRING MAIL::HeaderText(const STRING &value, const char *charset)
+{
+    if (value.IsNull())
+        return STRING("");
+    BOOL plain = TRUE;
+    for (int i = 0; i < value.StrLen && plain; i++) {
+        unsigned char c = static_cast<unsigned char>(value.Buffer[i]);
+        plain = c >= 32 && c < 127;
+    }
+    if (plain)
+        return value;
+    static const char hex[] = "0123456789ABCDEF";
+    STRING open;
+    open.Format("=?%s?Q?", charset);
+    const int limit = 75 - open.StrLen - 2;
+    STRING out("");
+    STRING word("");
+    auto flush = [&]() {
+        if (out.StrLen > 0)
+            out.Append("\r\n ", 3);
+        out.Append(open).Append(word).Append("?=", 2);
+        word = "";
+    };
+    for (int i = 0; i < value.StrLen; i++) {
+        unsigned char c = static_cast<unsigned char>(value.Buffer[i]);
+        char piece[4];
+        int len = 1;
+        if (c == ' ') {
+            piece[0] = '_';
+        } else if (c > 32 && c < 127 && !strchr("=?_\"()<>@,;:.[]\\", c)) {
+            piece[0] = static_cast<char>(c);
+        } else {
+            piece[0] = '=';
+            piece[1] = hex[c >> 4];
+            piece[2] = hex[c & 15];
+            len = 3;
+        }
+        if (word.StrLen + len > limit)
+            flush();
+        word.Append(piece, len);
+    }
+    flush();
+    return out;
+}
+
 STRING EMAIL::BuildMessage()
 {
+    const char *charset = Charset.IsNull() || Charset.StrLen == 0 ? "windows-1252" : Charset.Buffer;
     STRING msg("");
-    msg.AppendFormat("From: %s\r\n", NullGuard(Sender.Buffer, nullptr));
+    // Only a display name may be encoded: the address in "<...>" stays as it is.
+    int angle = Sender.IsNull() ? -1 : Sender.Pos("<");
+    if (angle > 0) {
+        STRING name = Sender.Left(angle);
+        name.Strip('B', " ");
+        msg.AppendFormat("From: %s %s\r\n", MAIL::HeaderText(name, charset).Buffer, Sender.Buffer + angle);
+    } else {
+        msg.AppendFormat("From: %s\r\n", MAIL::HeaderText(Sender, charset).Buffer);
+    }
     msg.AppendFormat("To: %s\r\n", Receiver.IsNull() ? "" : Receiver.Buffer);
     msg.AppendFormat("Date: %s\r\n", MAIL::DateHeader(time(nullptr)).Buffer);
-    msg.AppendFormat("Subject: %s\r\n", Subject.IsNull() ? "" : Subject.Buffer);
+    msg.AppendFormat("Subject: %s\r\n", MAIL::HeaderText(Subject, charset).Buffer);
+    msg.Append("MIME-Version: 1.0\r\n");
     STRING boundary;
     BOOL multipart = Attachments.Count() > 0;
     if (multipart) {
         boundary = MakeBoundary();
         msg.AppendFormat("Content-Type: multipart/mixed; boundary=\"%s\"\r\n\r\n", boundary.Buffer);
-        msg.AppendFormat("--%s\r\nContent-Type: text/plain\r\n", boundary.Buffer);
+        msg.AppendFormat("--%s\r\n", boundary.Buffer);
     }
+    msg.AppendFormat("Content-Type: text/plain; charset=%s\r\nContent-Transfer-Encoding: quoted-printable\r\n", charset);
     msg.Append("\r\n");
-    msg.Append(MAIL::BodyLines(Body));
+    msg.Append(MAIL::QuotedPrintable(MAIL::BodyLines(Body, FALSE)));
     msg.Append("\r\n");
     if (multipart) {
         for (int i = 0; i < Attachments.Count(); i++) {

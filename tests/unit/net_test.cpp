@@ -175,12 +175,13 @@ TEST(TcpText, HexDumpsAndTidiedLines)
     EXPECT_STREQ("ab", inner);
 }
 
-TEST(MailMessage, WithoutAttachmentsHasFourHeadersAndTheBody)
+TEST(MailMessage, WithoutAttachmentsHasTheHeadersAndTheBodyAsDeclaredText)
 {
     EMAIL mail("  ", " ann@example.org ", "Order", "first  \nsecond\t\r\n.\n\n.x\r\nin\rner", " relay 587 ");
     EXPECT_STREQ("anonymous", mail.Sender.Buffer);
     EXPECT_STREQ("ann@example.org", mail.Receiver.Buffer);
     EXPECT_STREQ("relay 587", mail.SmtpHost.Buffer);
+    mail.Charset = "windows-1250";
     STRING msg = mail.BuildMessage();
     std::string m(msg.Buffer);
     size_t date = m.find("Date: ");
@@ -188,8 +189,90 @@ TEST(MailMessage, WithoutAttachmentsHasFourHeadersAndTheBody)
     size_t eol = m.find("\r\n", date);
     std::string rest = m.substr(eol + 2);
     EXPECT_EQ("From: anonymous\r\nTo: ann@example.org\r\n", m.substr(0, date));
-    EXPECT_EQ("Subject: Order\r\n\r\nfirst\r\nsecond\r\n. \r\n\r\n.x\r\nin ner\r\n\r\n", rest);
-    EXPECT_EQ(std::string::npos, m.find("Content-Type"));
+    EXPECT_EQ("Subject: Order\r\nMIME-Version: 1.0\r\nContent-Type: text/plain; charset=windows-1250\r\n"
+              "Content-Transfer-Encoding: quoted-printable\r\n\r\n"
+              "first\r\nsecond\r\n=2E\r\n\r\n=2Ex\r\nin ner\r\n\r\n",
+              rest);
+}
+
+TEST(MailMessage, QuotedPrintableLines)
+{
+    struct {
+        const char *In, *Out;
+    } cases[] = {
+        {"", ""},
+        {"plain text\r\n", "plain text\r\n"},
+        {"a=b\r\n", "a=3Db\r\n"},
+        {"Gr\xF6\xDF" "e \xF5\r\n", "Gr=F6=DFe =F5\r\n"},
+        {"trailing \r\ntab\t\r\n", "trailing=20\r\ntab=09\r\n"},
+        {". \r\n", "=2E=20\r\n"},
+        {".\r\n..\r\na.\r\n", "=2E\r\n=2E.\r\na.\r\n"},
+        {"\r\n\r\n", "\r\n\r\n"},
+    };
+    for (const auto &c : cases)
+        EXPECT_STREQ(c.Out, MAIL::QuotedPrintable(STRING(c.In)).Buffer) << c.In;
+}
+
+// The soft line ends undone, as a reader does.
+std::string UndoSoftBreaks(const std::string &qp)
+{
+    std::string out;
+    for (size_t i = 0; i < qp.size(); i++) {
+        if (qp.compare(i, 3, "=\r\n") == 0) {
+            i += 2;
+            continue;
+        }
+        out += qp[i];
+    }
+    return out;
+}
+
+TEST(MailMessage, LongParagraphsAreFoldedWithSoftLineEnds)
+{
+    for (size_t length : {75u, 76u, 77u, 151u, 3000u}) {
+        for (const char *unit : {"x", "\xE9", "ab "}) {
+            std::string line;
+            while (line.size() < length)
+                line += unit;
+            STRING qp = MAIL::QuotedPrintable(STRING((line + "\r\n").c_str()));
+            std::string q(qp.Buffer, static_cast<size_t>(qp.StrLen));
+            size_t start = 0;
+            for (size_t end; (end = q.find("\r\n", start)) != std::string::npos; start = end + 2)
+                EXPECT_LE(end - start, 76u) << length << unit;
+            std::string expected = line;
+            size_t pos = 0;
+            while ((pos = expected.find("\xE9", pos)) != std::string::npos)
+                expected.replace(pos, 1, "=E9");
+            if (!expected.empty() && expected.back() == ' ')
+                expected.replace(expected.size() - 1, 1, "=20");
+            EXPECT_EQ(expected + "\r\n", UndoSoftBreaks(q)) << length << unit;
+        }
+    }
+}
+
+TEST(MailMessage, HeadersWithAccentsAreEncodedWords)
+{
+    EXPECT_STREQ("Order 42", MAIL::HeaderText(STRING("Order 42"), "windows-1252").Buffer);
+    EXPECT_STREQ("=?windows-1250?Q?R=E9szletek_=F5?=", MAIL::HeaderText(STRING("R\xE9szletek \xF5"), "windows-1250").Buffer);
+    std::string longer(100, '\xE9');
+    std::string h(MAIL::HeaderText(STRING(longer.c_str()), "windows-1252").Buffer);
+    size_t start = 0;
+    for (size_t end; (end = h.find("\r\n ", start)) != std::string::npos; start = end + 3)
+        EXPECT_LE(end - start, 75u);
+    EXPECT_LE(h.size() - start, 75u);
+    EMAIL mail("J\xFCrgen <j@example.org>", "a@example.org", "Gr\xFC\xDF" "e", "x", "relay");
+    mail.Charset = "windows-1252";
+    std::string m(mail.BuildMessage().Buffer);
+    EXPECT_EQ(0u, m.find("From: =?windows-1252?Q?J=FCrgen?= <j@example.org>\r\n"));
+    EXPECT_NE(std::string::npos, m.find("Subject: =?windows-1252?Q?Gr=FC=DFe?=\r\n"));
+}
+
+TEST(MailMessage, CharsetNames)
+{
+    EXPECT_STREQ("windows-1252", MAIL::CharsetName(1252).Buffer);
+    EXPECT_STREQ("windows-1250", MAIL::CharsetName(1250).Buffer);
+    EXPECT_STREQ("shift_jis", MAIL::CharsetName(932).Buffer);
+    EXPECT_STREQ("utf-8", MAIL::CharsetName(65001).Buffer);
 }
 
 TEST(MailMessage, DateHeaderIsRfc5322)
@@ -207,8 +290,10 @@ TEST(MailMessage, AttachmentsMakeAMultipartMessage)
     mail.AddAttachment("text/plain", "b.txt", STRING("hello"));
     std::string m(mail.BuildMessage().Buffer);
     const std::string b = EMAIL_BOUNDARY;
-    EXPECT_NE(std::string::npos, m.find("Content-Type: multipart/mixed; boundary=\"" + b + "\"\r\n\r\n--" + b +
-                                        "\r\nContent-Type: text/plain\r\n\r\nbody\r\n\r\n--" + b + "\r\n"));
+    EXPECT_NE(std::string::npos, m.find("MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"" + b +
+                                        "\"\r\n\r\n--" + b + "\r\nContent-Type: text/plain; charset=" +
+                                        mail.Charset.Buffer + "\r\nContent-Transfer-Encoding: quoted-printable\r\n"
+                                        "\r\nbody\r\n\r\n--" + b + "\r\n"));
     EXPECT_NE(std::string::npos,
               m.find("Content-Type: application/octet-stream; name=\"a.bin\"\r\nContent-Transfer-Encoding: "
                      "base64\r\nContent-Disposition: attachment; filename=\"a.bin\"\r\n\r\nAP8Q\r\n\r\n--" + b));
