@@ -6,6 +6,7 @@
 #include "corvid/base/arvex.h"
 #include "corvid/frame/app.h"
 #include "corvid/net/tcpio.h"
+#include "corvid/os/osys.h"
 #include "corvid/ui/datadialogs.h"
 #include "corvid/ui/winmisc.h"
 
@@ -217,18 +218,21 @@ struct MAILDIALOG {
     STRING Receiver, Sender, Subject, Body, Title;
 };
 
+// The dialog's steps come from the language library (text 3300, seven "|" fields); a
+// library without them gets the English ones.
+const int MAIL_DIALOG_TEXTS = 3300;
+const int MAIL_DIALOG_FIELDS = 7;
+
 STRING Field(int n)
 {
     static const char *const english =
         "Internet Connection|Please press OK when an Internet connection is available|Sending mail ...|"
         "Your mail has been sent. Thank you!|Error: |An error occurred ($error)!  Please try the send button "
         "again or use fax/mail or your own email program to send the text.|Done";
-    static const char *const german =
-        "Internet Verbindung|Bitte klicken Sie auf OK, wenn Sie eine Internetverbindung hergestellt haben.|"
-        "Sende eMail ...|Die eMail wurde verschickt. Vielen Dank!|Fehler: |Es ist ein Fehler aufgetreten "
-        "($error). Bitte versuchen Sie es noch einmal oder schicken Sie den Text per Post, Fax oder mit Ihrem "
-        "eigenen eMail Programm.|Fertig";
-    return STRING(App.Language == 7 ? german : english).Token(n, "|", TOKEN_NOTNULL);
+    STRING texts = OSYS::GetStringFromResource(MAIL_DIALOG_TEXTS, static_cast<HMODULE>(App.hResource));
+    if (texts.IsNull() || texts.Token(MAIL_DIALOG_FIELDS - 1, "|").IsNull())
+        texts = english;
+    return texts.Token(n, "|", TOKEN_NOTNULL);
 }
 
 STRING ControlText(HWND dialog, int id)
@@ -307,7 +311,6 @@ int EMAIL::SendWithDialog(int templ, const char *title)
     SendDlgItemMessageA(dialog.hWnd, 1001, EM_SETREADONLY, TRUE, 0);
     HWND body = GetDlgItem(dialog.hWnd, 1004);
     SetWindowLongA(body, GWL_STYLE, GetWindowLongA(body, GWL_STYLE) | ES_WANTRETURN);
-    SetDlgItemTextA(dialog.hWnd, IDCANCEL, App.Language == 7 ? "Abbruch" : "Cancel");
     Sent = FALSE;
     dialog.RunModal();
     dialog.Destroy();

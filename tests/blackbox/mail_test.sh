@@ -6,6 +6,7 @@
 set -euo pipefail
 . "$(dirname "$0")/lib.sh"
 bb_init "$1"
+. "$(dirname "$0")/setup_lib.sh"
 . "$(dirname "$0")/mail_lib.sh"
 
 run="$BB_TMP/run"
@@ -205,25 +206,60 @@ bb_drive text --title "Mail test" --id 2 --expect "Done" >/dev/null
 bb_drive state --title "Mail test" --id 1009 --expect "enabled=0" >/dev/null
 close_dialog 0
 
-# The dialog in the four languages; German has its own Cancel text and messages.
-open_dialog "127.0.0.1:$ACCEPT" "A body of a few words." - - /LANG:GER
-bb_assert_eq "Abbruch" "$(bb_drive text --title 'Mail test' --id 2 | tr -d '\r')" "German Cancel"
-bb_screenshot dialog-german
-bb_drive click --title "Mail test" --id 1009 >/dev/null
-bb_assert_eq "Bitte klicken Sie auf OK, wenn Sie eine Internetverbindung hergestellt haben." \
-    "$(bb_drive msgbox --pid "$BB_WINPID" --answer ok --timeout 20000 | tr -d '\r')" "German question"
-bb_assert_eq "Die eMail wurde verschickt. Vielen Dank!" \
-    "$(bb_drive msgbox --pid "$BB_WINPID" --answer ok --timeout 60000 | tr -d '\r')" "German success"
-bb_drive text --title "Mail test" --id 2 --expect "Fertig" >/dev/null
-close_dialog 1
-open_dialog "127.0.0.1:$ACCEPT" "A body of a few words." - - /LANG:FRENCH
-bb_assert_eq "Cancel" "$(bb_drive text --title 'Mail test' --id 2 | tr -d '\r')" "French Cancel"
-bb_screenshot dialog-french
-close_dialog 0
-exec 3>&2 2> >(grep -v 'setlocale: LC_ALL' >&3)
-LC_ALL=hu_HU.UTF-8 open_dialog "127.0.0.1:$ACCEPT" "A body of a few words." - - /LANG:HUNGARIAN
-bb_screenshot dialog-hungarian
-close_dialog 0
-exec 2>&3 3>&-
+# The dialog in the four languages: Cancel, the messages and Done come from each
+# language's library. Each sends a paragraph far longer than a mail line may be, with the
+# language's accents, under the language's locale: it arrives folded, in its code page,
+# and reads back as typed.
+#   language|LANG option|locale|Cancel|question|success|Done|charset|paragraph word
+languages=(
+    "english|/LANG:ENGL|en_US.UTF-8|Cancel|Please press OK when an Internet connection is available|Your mail has been sent. Thank you!|Done|windows-1252|naïve café résumé"
+    "german|/LANG:GER|de_DE.UTF-8|Abbrechen|Bitte klicken Sie auf OK, wenn Sie eine Internetverbindung hergestellt haben.|Die E-Mail wurde verschickt. Vielen Dank!|Fertig|windows-1252|Größe Übermaß Äpfel"
+    "french|/LANG:FRENCH|fr_FR.UTF-8|Annuler|Cliquez sur OK lorsque la connexion Internet est établie.|Votre message a été envoyé. Merci !|Terminé|windows-1252|Noël façade œuvre élève"
+    "hungarian|/LANG:HUNGARIAN|hu_HU.UTF-8|Mégse|Kattintson az OK gombra, ha már van internetkapcsolat.|Az üzenetet elküldtük. Köszönjük!|Kész|windows-1250|Győző tűzőgép árvíztűrő"
+)
+for entry in "${languages[@]}"; do
+    IFS='|' read -r lang option locale cancel question success done charset word <<<"$entry"
+    paragraph=$(for i in $(seq 150); do printf '%s %d = ' "$word" "$i"; done)
+    touch "$BB_TMP/stamp-$lang"
+    sleep 1
+    exec 3>&2 2> >(grep -v 'setlocale: LC_ALL' >&3)
+    LOCPATH=$(setup_locale_path "$locale") LC_ALL=$locale \
+        open_dialog "127.0.0.1:$ACCEPT" "Start\n$paragraph\nEnd" - - "$option"
+    exec 2>&3 3>&-
+    bb_assert_eq "$cancel" "$(bb_drive text --title 'Mail test' --id 2 | tr -d '\r')" "$lang Cancel"
+    bb_screenshot "dialog-$lang"
+    bb_drive click --title "Mail test" --id 1009 >/dev/null
+    bb_assert_eq "$question" "$(bb_drive msgbox --pid "$BB_WINPID" --answer ok --timeout 20000 | tr -d '\r')" \
+        "$lang question"
+    bb_assert_eq "$success" "$(bb_drive msgbox --pid "$BB_WINPID" --answer ok --timeout 60000 | tr -d '\r')" \
+        "$lang success"
+    bb_drive text --title "Mail test" --id 1005 --expect "$success" >/dev/null
+    bb_drive text --title "Mail test" --id 2 --expect "$done" >/dev/null
+    bb_screenshot "sent-$lang"
+    close_dialog 1
+    # The server numbers its mails from 1 again after each restart: the new one is the newest.
+    mail=$(find "$outdir" -name '*.eml' -newer "$BB_TMP/stamp-$lang" | head -1)
+    [ -n "$mail" ] && [ -s "$mail" ] || bb_fail "$lang: no mail arrived"
+    cp "$mail" "$BB_ARTEFACTS/long-$lang.eml"
+    $PY - "$mail" "$charset" "$paragraph" <<'PYEOF' || bb_fail "$lang: the mail that arrived is not right"
+import email, sys
+from email import policy
+raw = open(sys.argv[1], "rb").read()
+charset, paragraph = sys.argv[2], sys.argv[3].rstrip()
+def check(what, want, got):
+    if want != got:
+        sys.exit("%s: expected %r, got %r" % (what, want, got))
+longest = max(len(line) for line in raw.split(b"\r\n"))
+if longest > 78:
+    sys.exit("a line of %d characters" % longest)
+msg = email.message_from_bytes(raw, policy=policy.default)
+check("MIME-Version", "1.0", msg["MIME-Version"])
+check("type", "text/plain", msg.get_content_type())
+check("charset", charset, msg.get_content_charset())
+check("encoding", "quoted-printable", msg["Content-Transfer-Encoding"])
+check("text", "Start\r\n%s\r\nEnd\r\n\r\n" % paragraph, msg.get_content().replace("\n", "\r\n").replace("\r\r", "\r"))
+PYEOF
+done
+
 bb_assert_no_processes
 echo "mail: all checks passed"
