@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cctype>
 #include <cstring>
 
 #include "corvid/base/arvex.h"
@@ -121,6 +122,23 @@ BOOL PriceListExpiredOn(STRINGARRAY &order, const char *today)
     if (!expire || expire->IsNull())
         return FALSE;
     return StrICmp(expire->Buffer, today, 0) < 0 ? TRUE : FALSE;
+}
+
+STRING AmountForDisplay(const STRING &amount, const char *separator)
+{
+    if (amount.IsNull() || !separator || strcmp(separator, ".") == 0)
+        return amount;
+    STRING out("");
+    for (int i = 0; i < amount.StrLen; i++) {
+        char c = amount.Buffer[i];
+        BOOL between = c == '.' && i > 0 && i + 1 < amount.StrLen && isdigit((unsigned char)amount.Buffer[i - 1]) &&
+                       isdigit((unsigned char)amount.Buffer[i + 1]);
+        if (between)
+            out.Append(separator);
+        else
+            out.Append(&amount.Buffer[i], 1);
+    }
+    return out;
 }
 
 STRING RewrapComment(const STRING &comment)

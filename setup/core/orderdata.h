@@ -42,6 +42,10 @@ BOOL PriceListExpiredOn(STRINGARRAY &order, const char *today);
 #define ORDER_COMMENT_WIDTH 50
 STRING RewrapComment(const STRING &comment);
 
+// An amount as a page shows it in the reader's language: every "." between two digits
+// becomes separator ("45.00" is "45,00" in German); the document keeps its own form.
+STRING AmountForDisplay(const STRING &amount, const char *separator);
+
 // The order form's state for one run.
 class ORDERDATA {
 public:

@@ -98,6 +98,61 @@ void AppendPriceNote(SETUPDIALOG *frame, WIZARDPAGE *page)
         AppendText(c, note.Buffer);
 }
 
+RECT PageRect(HWND page, int id)
+{
+    RECT r = {0, 0, 0, 0};
+    if (HWND c = GetDlgItem(page, id)) {
+        GetWindowRect(c, &r);
+        MapWindowPoints(HWND_DESKTOP, page, (POINT *)&r, 2);
+    }
+    return r;
+}
+
+// An amount in the page's language ("45,00" where the decimal separator is a comma).
+STRING Shown(const STRING &amount) { return AmountForDisplay(amount, SETUP::Text(3310).Buffer); }
+
+// The payment page's groups: each method shows its own fields only.
+const int CardFields[] = {290, 281, 201, 282, 202};
+const int TransferFields[] = {285, 280};
+const int DebitFields[] = {291, 283, 203, 284, 204};
+const int NoteFields[] = {286};
+
+void ShowPaymentFields(HWND page, int method)
+{
+    struct {
+        const int *Ids;
+        int Count;
+        BOOL Shown;
+    } groups[] = {{CardFields, 5, method == 0 || method == 1},
+                  {TransferFields, 2, method == 2},
+                  {DebitFields, 5, method == 4},
+                  {NoteFields, 1, method == 3 || method == 5}};
+    for (const auto &g : groups)
+        for (int i = 0; i < g.Count; i++) {
+            HWND c = GetDlgItem(page, g.Ids[i]);
+            EnableWindow(c, g.Shown);
+            ShowWindow(c, g.Shown ? SW_SHOW : SW_HIDE);
+        }
+}
+
+void PaymentCommand(WIZARDPAGE *page, int id, int notification, HWND)
+{
+    if (notification == BN_CLICKED && id >= 220 && id <= 225)
+        ShowPaymentFields(page->hWnd, id - 220);
+}
+
+// The input masks stand in the empty fields as grey cue banners, never as text.
+void SetMasks(HWND page)
+{
+    STRING masks = SETUP::Text(3309);
+    for (int i = 0; i < 4; i++) {
+        STRING mask = masks.Token(i, "|", TOKEN_NOTNULL);
+        wchar_t wide[128] = L"";
+        MultiByteToWideChar(CP_ACP, 0, mask.Buffer, -1, wide, 128);
+        SendDlgItemMessageW(page, 201 + i, EM_SETCUEBANNER, TRUE, (LPARAM)wide);
+    }
+}
+
 STRING OpenOrderPageAction(intptr_t, HWND dialog, STRING value)
 {
     ORDERFORM::OpenWebAddress(dialog, Data.DistributorValue("OrderURL"));
@@ -197,10 +252,22 @@ int OrderProductsPage(SETUPDIALOG *frame, WIZARDPAGE *page)
         AppendText(header, currency.Buffer);
 
     Data.PrepareProductLines();
+    // The lines on offer move up into the places of those that are not: no gaps.
+    const int bases[] = {280, 290, 200};
+    RECT places[ORDER_LINES][3];
+    for (int n = 0; n < ORDER_LINES; n++)
+        for (int k = 0; k < 3; k++)
+            places[n][k] = PageRect(page->hWnd, bases[k] + n);
+    int row = 0;
     for (int n = 0; n < ORDER_LINES; n++) {
         if (Data.LineOffered(n)) {
+            for (int k = 0; k < 3 && row != n; k++) {
+                const RECT &r = places[row][k];
+                MoveWindow(GetDlgItem(page->hWnd, bases[k] + n), r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
+            }
+            row++;
             SetDlgItemTextA(page->hWnd, 280 + n, Data.DistributorValue(OrderLineKey("Prod", n).Buffer));
-            SetDlgItemTextA(page->hWnd, 290 + n, NullGuard(Data.UnitPriceText(n).Buffer, "Price"));
+            SetDlgItemTextA(page->hWnd, 290 + n, NullGuard(Shown(Data.UnitPriceText(n)).Buffer, "Price"));
             page->AddBinding(new SPINBINDING(200 + n, Data.Order.Get(OrderLineKey("Amt", n).Buffer), 0, 999));
         } else {
             for (int base : {280, 290, 200})
@@ -242,7 +309,7 @@ int OrderAmountsPage(SETUPDIALOG *frame, WIZARDPAGE *page)
     AppendPriceNote(frame, page);
     const STRING *amounts[] = {&Data.SubTotalText, &Data.ShippingText, &Data.TotalText};
     for (int i = 0; i < 3; i++) {
-        STRING s = *amounts[i];
+        STRING s = Shown(*amounts[i]);
         s.NotNull();
         s.Append(" ").Append(Data.DistributorValue("Currency"));
         SetDlgItemTextA(page->hWnd, 280 + i, s.Buffer);
@@ -266,8 +333,17 @@ int OrderPaymentPage(SETUPDIALOG *frame, WIZARDPAGE *page)
     for (int i = 0; i < 6; i++)
         page->AddBinding(new RADIOBINDING(220 + i, method, i));
     static const char *const keys[] = {"UserPayCreditcard", "UserPayExp", "UserPayAccount", "UserPayBank"};
-    for (int i = 0; i < 4; i++)
-        page->AddBinding(new EDITBINDING(201 + i, Data.Order.Get(keys[i]), 64));
+    STRINGARRAY masks;
+    SetOrderDefaults(masks);
+    for (int i = 0; i < 4; i++) {
+        STRING *value = Data.Order.Get(keys[i]);
+        // A field still holding its mask is empty: the mask shows as a cue banner.
+        const STRING *mask = masks.HasKey(keys[i]) ? masks.Get(keys[i]) : nullptr;
+        if (mask && !value->IsNull() && mask->StrLen > 0 && strcmp(value->Buffer, mask->Buffer) == 0)
+            *value = "";
+        page->AddBinding(new EDITBINDING(201 + i, value, 64));
+    }
+    SetMasks(page->hWnd);
 
     for (const char *key : {"BankEinzug", "DistributorBank"}) {
         STRING *v = Data.Distributor.Get(key);
@@ -278,8 +354,9 @@ int OrderPaymentPage(SETUPDIALOG *frame, WIZARDPAGE *page)
     SetDlgItemTextA(page->hWnd, 280, bank.Buffer);
     EnableWindow(GetDlgItem(page->hWnd, 222), bank.StrLen > 0);
     int show = atoi(Data.DistributorValue("BankEinzug")) == 1 ? SW_SHOW : SW_HIDE;
-    for (int id : {224, 283, 203, 284, 204})
-        ShowWindow(GetDlgItem(page->hWnd, id), show);
+    ShowWindow(GetDlgItem(page->hWnd, 224), show);
+    ShowPaymentFields(page->hWnd, atoi(NullGuard(method->Buffer, "UserPayMethod")));
+    page->OnCommand = PaymentCommand;
 
     int result = frame->RunPage(page);
     if (result != WIZARD_CANCEL && atoi(method->Buffer ? method->Buffer : "0") == 2) {
@@ -314,9 +391,13 @@ int OrderFinishPage(SETUPDIALOG *frame, WIZARDPAGE *page)
     HBITMAP picture = CreateMappedBitmap((HINSTANCE)App.hInstance, 2070, 0, &red, 1);
     if (picture)
         SendDlgItemMessageA(page->hWnd, 2070, STM_SETIMAGE, IMAGE_BITMAP, (LPARAM)picture);
-    if (!Data.OrderDelivered)
+    if (!Data.OrderDelivered) {
         if (HWND c = ORDERFORM::NoteControl(frame, page))
             SetWindowTextA(c, "");
+        // Nothing went out: the page does not call the order complete.
+        SetDlgItemTextA(frame->hWnd, 10783, SETUP::Text(3308).Buffer);
+    }
+    frame->ShowFullPage(page);
     int result = frame->RunPage(page);
     if (picture)
         DeleteObject(picture);

@@ -190,7 +190,7 @@ for page in 2043 2044 2045 2046; do
 done
 setup_page 2047
 setup_click 220
-bb_assert_eq "0000-0000-0000-0000|00/00" "$(setup_text 201)|$(setup_text 202)" "card masks again"
+bb_assert_eq "|" "$(setup_text 201)|$(setup_text 202)" "card fields empty again, their masks only as cue banners"
 for page in 2048 2049 2050; do
     order_next
     setup_page $page

@@ -18,6 +18,9 @@ cp "$run/order.cfg" "$BB_TMP/order.cfg.orig"
 
 # Every page in every language, with the second of three distributors preselected.
 for lang in english german french hungarian; do
+    # Prices on the pages with the language's decimal separator.
+    point=.
+    [ $lang = english ] || point=,
     cp "$BB_TMP/order.cfg.orig" "$run/order.cfg"
     order_run "$run" $lang
     setup_page 2041
@@ -33,14 +36,15 @@ for lang in english german french hungarian; do
     bb_screenshot $lang-03-details
     order_next
     setup_page 2044
-    bb_assert_eq "45.00" "$(setup_text 290)" "$lang: unit price as written"
+    bb_assert_eq "45${point}00" "$(setup_text 290)" "$lang: unit price as written, in the language's form"
+    bb_assert_eq "9${point}00" "$(setup_text 295)" "$lang: unit price of the last line"
     bb_assert_contains "$(setup_state 284)" "visible=0" "$lang: line without price hidden"
     bb_assert_contains "$(setup_state 204 Edit)" "visible=0" "$lang: quantity of line without price hidden"
     order_set 201 1
     bb_screenshot $lang-04-products
     order_next
     setup_page 2045
-    bb_assert_eq "19.00 EUR" "$(setup_text 280 | sed 's/^ *//')" "$lang: subtotal"
+    bb_assert_eq "19${point}00 EUR" "$(setup_text 280 | sed 's/^ *//')" "$lang: subtotal"
     bb_screenshot $lang-05-amounts
     order_next
     setup_page 2046
@@ -49,6 +53,21 @@ for lang in english german french hungarian; do
     setup_page 2047
     bb_assert_contains "$(setup_state 224 Button)" "visible=1" "$lang: direct debit offered"
     bb_assert_contains "$(setup_state 222 Button)" "enabled=0" "$lang: no transfer without bank details"
+    # Only the chosen method's fields are there, empty, with their masks as cue banners.
+    #   method  shown               hidden
+    for entry in "220|201 202 290|203 204 291 286" "224|203 204 291|201 202 290 286" "225|286|201 203 290 291" \
+        "220|201 202 290|203 204 291 286"; do
+        IFS='|' read -r radio shown hidden <<<"$entry"
+        setup_click $radio
+        for id in $shown; do
+            bb_assert_contains "$(setup_state $id)" "enabled=1 visible=1" "$lang: method $radio shows $id"
+        done
+        for id in $hidden; do
+            bb_assert_contains "$(setup_state $id)" "visible=0" "$lang: method $radio hides $id"
+        done
+        [ $radio != 224 ] || bb_screenshot $lang-07-payment-debit
+    done
+    bb_assert_eq "|" "$(setup_text 201)|$(setup_text 202)" "$lang: no mask as text"
     bb_screenshot $lang-07-payment
     order_next
     setup_page 2048
@@ -61,6 +80,9 @@ for lang in english german french hungarian; do
     bb_screenshot $lang-10-delivery
     order_next
     setup_page 2051
+    [ $lang != english ] || bb_assert_eq "Your order has not been printed, saved or mailed yet." "$(setup_text 283)" \
+        "finish page when nothing was delivered"
+    bb_assert_contains "$(setup_state 10782)" "visible=0" "$lang: no header band on the finish page"
     bb_screenshot $lang-11-finish
     setup_click 2
     box=$(bb_msgbox ok | tr -d '\r')

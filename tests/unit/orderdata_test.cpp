@@ -502,3 +502,17 @@ TEST_F(OrderFiles, SaveKeepsTheLanguageVariants)
                              "WelcomeMsg.ger=Willkommen\r\n", "Readme.txt=x\r\n", "UserName=Bea\r\n"})
         EXPECT_NE(saved.find(line), std::string::npos) << line << saved;
 }
+
+TEST(OrderAmounts, DecimalSeparatorOfTheReadersLanguage)
+{
+    struct {
+        const char *Amount, *Separator, *Shown;
+    } cases[] = {
+        {"45.00", ",", "45,00"}, {"1234.50", ",", "1234,50"}, {"45.00", ".", "45.00"},
+        {"14900", ",", "14900"}, {"9.", ",", "9."},           {".5", ",", ".5"},
+        {"v1.2 45.00", ",", "v1,2 45,00"}, {"", ",", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_STREQ(c.Shown, AmountForDisplay(STRING(c.Amount), c.Separator).Buffer) << c.Amount;
+    EXPECT_TRUE(AmountForDisplay(STRING(), ",").IsNull());
+}
