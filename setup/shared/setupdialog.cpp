@@ -72,13 +72,21 @@ BOOL WIZARDPAGE::DialogProc(UINT msg, WPARAM wparam, LPARAM lparam)
     }
     if (msg == WM_CLOSE)
         return TRUE;
+    if (Frame && Frame->FullPage) {
+        if (msg == WM_CTLCOLORDLG)
+            return (BOOL)(INT_PTR)Frame->WhiteBrush();
+        if (msg == WM_CTLCOLORSTATIC && GetDlgCtrlID((HWND)lparam) != 2070) {
+            SetBkColor((HDC)wparam, RGB(255, 255, 255));
+            return (BOOL)(INT_PTR)Frame->WhiteBrush();
+        }
+    }
     return DATADIALOG::DialogProc(msg, wparam, lparam);
 }
 
 SETUPDIALOG::SETUPDIALOG(const char *caption, const char *cancelquestion, int subtitlefontsize)
     : pSubDlg(nullptr), CancelQuestion(cancelquestion), Caption(caption), SubtitleFontSize(subtitlefontsize),
-      hTitleFont(nullptr), hSubtitleFont(nullptr), hWhiteBrush(nullptr), Lines{nullptr, nullptr}, Hook(nullptr),
-      Quit(FALSE), PageEnded(FALSE), PageResult(0)
+      hTitleFont(nullptr), hSubtitleFont(nullptr), hWhiteBrush(nullptr), hFullTitleFont(nullptr), Lines{nullptr, nullptr},
+      FullPage(FALSE), Hook(nullptr), Quit(FALSE), PageEnded(FALSE), PageResult(0)
 {
     Create(10702, nullptr);
     if (!hWnd)
@@ -108,6 +116,49 @@ SETUPDIALOG::~SETUPDIALOG()
         DeleteObject(hSubtitleFont);
     if (hWhiteBrush)
         DeleteObject(hWhiteBrush);
+    if (hFullTitleFont)
+        DeleteObject(hFullTitleFont);
+}
+
+HBRUSH SETUPDIALOG::WhiteBrush()
+{
+    if (!hWhiteBrush)
+        hWhiteBrush = CreateSolidBrush(RGB(255, 255, 255));
+    return hWhiteBrush;
+}
+
+void SETUPDIALOG::ShowHeader(BOOL show)
+{
+    for (int id : {10782, 10783, 10793})
+        ShowWindow(Control(id), show ? SW_SHOW : SW_HIDE);
+    if (Lines[0])
+        ShowWindow(Lines[0]->hWnd, show ? SW_SHOW : SW_HIDE);
+}
+
+void SETUPDIALOG::ShowFullPage(WIZARDPAGE *page)
+{
+    if (!page || !page->hWnd)
+        return;
+    char text[512];
+    GetDlgItemTextA(hWnd, 10782, text, sizeof text);
+    SetDlgItemTextA(page->hWnd, 282, text);
+    GetDlgItemTextA(hWnd, 10783, text, sizeof text);
+    SetDlgItemTextA(page->hWnd, 283, text);
+    if (!hFullTitleFont)
+        hFullTitleFont = MakeFont("Tahoma", 12, TRUE, FALSE);
+    SendDlgItemMessageA(page->hWnd, 282, WM_SETFONT, (WPARAM)hFullTitleFont, TRUE);
+    FullPage = TRUE;
+    ShowHeader(FALSE);
+    RECT client;
+    ::GetClientRect(hWnd, &client);
+    RECT line = Lines[1] ? ChildRect(hWnd, Lines[1]->hWnd) : ChildRect(hWnd, Control(10780));
+    SetWindowPos(page->hWnd, nullptr, 0, 0, client.right, line.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    HWND band = GetDlgItem(page->hWnd, 2070);
+    if (band) {
+        RECT b = ChildRect(page->hWnd, band);
+        SetWindowPos(band, nullptr, 0, 0, b.right - b.left, line.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    InvalidateRect(hWnd, nullptr, TRUE);
 }
 
 void SETUPDIALOG::MakeLines()
@@ -138,6 +189,11 @@ void SETUPDIALOG::SetFonts()
 
 BOOL SETUPDIALOG::ShowStep(const WIZARDSTEP &step, BOOL first, BOOL last)
 {
+    if (FullPage) {
+        FullPage = FALSE;
+        ShowHeader(TRUE);
+        InvalidateRect(hWnd, nullptr, TRUE);
+    }
     SetDlgItemTextA(hWnd, 10782, OSYS::GetStringFromResource(step.TitleText, ResourceModule()).Buffer);
     SetDlgItemTextA(hWnd, 10783, OSYS::GetStringFromResource(step.SubtitleText, ResourceModule()).Buffer);
     SetFonts();
@@ -333,19 +389,17 @@ BOOL SETUPDIALOG::DialogProc(UINT msg, WPARAM wparam, LPARAM lparam)
         ::GetClientRect(hWnd, &client);
         FillRect(dc, &client, GetSysColorBrush(COLOR_3DFACE));
         RECT header = ChildRect(hWnd, Control(10792));
-        if (!hWhiteBrush)
-            hWhiteBrush = CreateSolidBrush(RGB(255, 255, 255));
-        FillRect(dc, &header, hWhiteBrush);
+        if (FullPage && Lines[1])
+            header.bottom = ChildRect(hWnd, Lines[1]->hWnd).top;
+        FillRect(dc, &header, WhiteBrush());
         SetWindowLongPtrA(hWnd, DWLP_MSGRESULT, 1);
         return TRUE;
     }
     case WM_CTLCOLORSTATIC: {
         int id = GetDlgCtrlID((HWND)lparam);
         if (id == 10782 || id == 10783 || id == 10793) {
-            if (!hWhiteBrush)
-                hWhiteBrush = CreateSolidBrush(RGB(255, 255, 255));
             SetBkColor((HDC)wparam, RGB(255, 255, 255));
-            return (BOOL)(INT_PTR)hWhiteBrush;
+            return (BOOL)(INT_PTR)WhiteBrush();
         }
         break;
     }

@@ -51,7 +51,10 @@ public:
     HFONT hTitleFont;
     HFONT hSubtitleFont;
     HBRUSH hWhiteBrush;
+    HFONT hFullTitleFont;
     WINDOW *Lines[2];
+    // The current page covers the header band (a finish page).
+    BOOL FullPage;
     NEWSETUPHOOKPROC Hook;
 
     // Creates the frame from template 10702, hidden until the first page runs.
@@ -63,6 +66,12 @@ public:
     // messages until a button ends the page, values back. Returns the ending value.
     int RunPage(WIZARDPAGE *page);
     HWND Control(int id) const { return GetDlgItem(hWnd, id); }
+    // Draws the page as a finish page: no header band, the page white over the whole frame
+    // above the buttons' line, its picture 2070 as a band down the left edge, and the
+    // step's title and subtitle (as the page routine left them in the header) in the
+    // page's controls 282 (bold) and 283. The next step brings the header back.
+    void ShowFullPage(WIZARDPAGE *page);
+    HBRUSH WhiteBrush();
     BOOL DialogProc(UINT msg, WPARAM wparam, LPARAM lparam) override;
 
 private:
@@ -71,6 +80,7 @@ private:
     int PageResult;
     void MakeLines();
     void SetFonts();
+    void ShowHeader(BOOL show);
     BOOL ShowStep(const WIZARDSTEP &step, BOOL first, BOOL last);
     void FocusFirstControl(HWND page);
 };
