@@ -28,6 +28,7 @@ struct COPYRUN {
     HWND hPage;
     HWND hProgress;
     HDESK hDesktop;
+    STRING Failed;  // the entry the user gave up on
 };
 
 void EnableFrameButton(HWND frame, int id, BOOL on) { EnableWindow(GetDlgItem(frame, id), on); }
@@ -40,7 +41,22 @@ BOOL AskRetry(const STRING &entry)
     return AskYesNo(nullptr, SETUP::InstallCaption().Buffer, text.Buffer);
 }
 
-BOOL RetryAnswer(void *, const STRING &failed) { return AskRetry(failed); }
+BOOL RetryAnswer(void *context, const STRING &failed)
+{
+    BOOL again = AskRetry(failed);
+    if (!again)
+        ((COPYRUN *)context)->Failed = failed;
+    return again;
+}
+
+// The header and the page's text once the copy has ended, so the page says what happened.
+void ShowOutcome(const COPYRUN &run, int title, int subtitle, const STRING &text)
+{
+    STRING name = SETUP::ConfigValue("AppName");
+    SetDlgItemTextA(run.hFrame, 10782, ARTICLES::ReplaceName(SETUP::Text(title), "$PROGRAM", name.Buffer).Buffer);
+    SetDlgItemTextA(run.hFrame, 10783, ARTICLES::ReplaceName(SETUP::Text(subtitle), "$PROGRAM", name.Buffer).Buffer);
+    SetDlgItemTextA(run.hPage, 110, text.Buffer);
+}
 
 void PostProgress(void *context, int percent)
 {
@@ -49,7 +65,7 @@ void PostProgress(void *context, int percent)
 
 DWORD WINAPI CopyWorker(void *arg)
 {
-    const COPYRUN &run = *(const COPYRUN *)arg;
+    COPYRUN &run = *(COPYRUN *)arg;
     // Its questions belong beside the wizard, on the desktop of the thread that runs it.
     if (run.hDesktop)
         SetThreadDesktop(run.hDesktop);
@@ -70,6 +86,7 @@ DWORD WINAPI CopyWorker(void *arg)
         int automatic = SETUP::ConfigNumber("NoCopyComplete", "0");
         EnableFrameButton(run.hFrame, WIZARD_NEXT, TRUE);
         if (automatic == 0) {
+            ShowOutcome(run, 3302, 3303, SETUP::Text(3306));
             SetDlgItemTextA(run.hPage, 201, SETUP::Text(2911).Buffer);
             SendMessageA(run.hFrame, DM_SETDEFID, WIZARD_NEXT, 0);
             SendMessageA(run.hFrame, WMU_SETFOCUS, WIZARD_NEXT, 0);
@@ -80,6 +97,9 @@ DWORD WINAPI CopyWorker(void *arg)
                          (LPARAM)GetDlgItem(run.hFrame, WIZARD_NEXT));
     } else {
         // Everything extracted so far stays; no registration is written.
+        STRING text = ARTICLES::ReplaceName(SETUP::Text(3307), "$FILE", run.Failed.Buffer);
+        ShowOutcome(run, 3304, 3305, text);
+        SetDlgItemTextA(run.hPage, 201, "");
         EnableFrameButton(run.hFrame, WIZARD_BACK, TRUE);
         EnableFrameButton(run.hFrame, IDCANCEL, TRUE);
     }
@@ -120,7 +140,7 @@ int CopyPage(SETUPDIALOG *frame, WIZARDPAGE *page)
     EnableWindow(frame->Control(WIZARD_NEXT), FALSE);
     EnableWindow(frame->Control(IDCANCEL), FALSE);
 
-    COPYRUN run{frame->hWnd, page->hWnd, bar.hWnd, GetThreadDesktop(GetCurrentThreadId())};
+    COPYRUN run{frame->hWnd, page->hWnd, bar.hWnd, GetThreadDesktop(GetCurrentThreadId()), STRING("")};
     HANDLE worker = OSYS::CreateThread(CopyWorker, &run);
     ARVEX_ASSERT(worker!=NULL, NULL);
     int result = frame->RunPage(page);

@@ -101,7 +101,11 @@ int AdvertisingPage(SETUPDIALOG *frame, WIZARDPAGE *page)
     else
         ReplaceInControl(page->hWnd, 281, "$PROG", product);
     SetDlgItemTextA(page->hWnd, 201, description.Buffer);
-    SetDlgItemTextA(page->hWnd, 101, url.Buffer);
+    // The button says what it does; the address it opens stands beside it.
+    SetDlgItemTextA(page->hWnd, 202, url.Buffer);
+    if (url.StrLen == 0)
+        for (int id : {101, 202})
+            ShowWindow(GetDlgItem(page->hWnd, id), SW_HIDE);
 
     struct {
         int Id;
@@ -138,6 +142,7 @@ int FinishPage(SETUPDIALOG *frame, WIZARDPAGE *page)
 
     ReplaceInControl(frame->hWnd, 10783, "$PROG", SETUP::ConfigValue("AppName"));
     SetDlgItemTextA(page->hWnd, 281, SETUP::ConfigValue("FinishMsg").Buffer);
+    frame->ShowFullPage(page);
     int result = frame->RunPage(page);
 
     SendDlgItemMessageA(page->hWnd, 2070, STM_SETIMAGE, IMAGE_BITMAP, 0);

@@ -20,6 +20,9 @@ const int DestinationLimit = 64;
 
 STRING LicenseText;
 STRING FolderTitle;
+// The licence once accepted stays accepted when the page is shown again (after Cancel
+// and "continue", or Back and Next).
+BOOL LicenseAccepted = FALSE;
 
 void PrintLicense(HWND owner)
 {
@@ -110,10 +113,17 @@ int LicensePage(SETUPDIALOG *frame, WIZARDPAGE *page)
     page->OnCommand = LicenseCommand;
     HWND next = frame->Control(WIZARD_NEXT);
     EnableWindow(next, FALSE);
-    // No default button: Enter then sends IDOK, which the frame ignores while Next is off.
-    SendMessageA(frame->hWnd, DM_SETDEFID, IDOK, 0);
-    SendMessageA(next, BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
-    return frame->RunPage(page);
+    if (LicenseAccepted) {
+        CheckDlgButton(page->hWnd, 241, BST_CHECKED);
+        EnableWindow(next, TRUE);
+    } else {
+        // No default button: Enter then sends IDOK, which the frame ignores while Next is off.
+        SendMessageA(frame->hWnd, DM_SETDEFID, IDOK, 0);
+        SendMessageA(next, BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
+    }
+    int result = frame->RunPage(page);
+    LicenseAccepted = IsDlgButtonChecked(page->hWnd, 241) == BST_CHECKED;
+    return result;
 }
 
 int DestinationPage(SETUPDIALOG *frame, WIZARDPAGE *page)

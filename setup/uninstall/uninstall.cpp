@@ -121,6 +121,11 @@ int OptionsPage(SETUPDIALOG *frame, WIZARDPAGE *page)
     SetDlgItemTextA(page->hWnd, 201, text.Buffer);
     page->AddBinding(new RADIOBINDING(221, &U.RemoveAll, 0));
     page->AddBinding(new RADIOBINDING(222, &U.RemoveAll, 1));
+    // Next starts the removal here, and says so.
+    HWND next = frame->Control(WIZARD_NEXT);
+    char nexttext[128] = "";
+    GetWindowTextA(next, nexttext, sizeof nexttext);
+    SetWindowTextA(next, Text(3301).Buffer);
     int rc = frame->RunPage(page);
     while (rc != WIZARD_CANCEL && StrICmp(U.RemoveAll.Buffer, "1", 1) == 0) {
         if (AskYesNo(page->hWnd, U.Caption.Buffer, Text(2999).Buffer)) {
@@ -131,6 +136,7 @@ int OptionsPage(SETUPDIALOG *frame, WIZARDPAGE *page)
         }
         rc = frame->RunPage(page);
     }
+    SetWindowTextA(next, nexttext);
     return rc;
 }
 

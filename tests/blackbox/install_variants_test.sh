@@ -100,10 +100,12 @@ PY
 rm -f "$SRC/custom.fil"
 to_copy_page GER
 question() {
-    bb_drive wait-window --pid "$BB_WINPID" --class '#32770' --title-has Arvex >/dev/null
+    bb_drive wait-window --pid "$BB_WINPID" --class '#32770' --title "$RETRY_CAPTION" --id 6 >/dev/null
     bb_assert_contains "$(bb_drive msgbox --pid "$BB_WINPID" --answer "$1" | tr -d '\r')" "broken.txt" "retry question"
 }
-bb_drive wait-window --pid "$BB_WINPID" --class '#32770' --title-has Arvex >/dev/null
+# The question is captioned as the frame is.
+RETRY_CAPTION="Sample Editor – Installation"
+bb_drive wait-window --pid "$BB_WINPID" --class '#32770' --title "$RETRY_CAPTION" --id 6 >/dev/null
 bb_screenshot german-4-retry
 # The close box while the copy runs does nothing: had it ended the page, the page would
 # run again, with a second copy, once this one is over.
@@ -113,10 +115,16 @@ question no
 inst_state 10780 "enabled=1"
 sleep 2
 bb_drive page --pid "$BB_WINPID" "${FRAME[@]}" --expect 2004 >/dev/null
-[ -z "$(bb_try list-windows --pid "$BB_WINPID" --class '#32770' --title-has Arvex)" ] ||
+! bb_try wait-window --pid "$BB_WINPID" --class '#32770' --title "$RETRY_CAPTION" --id 6 --timeout 0 >/dev/null 2>&1 ||
     bb_fail "the copy ran again after the close box"
 inst_state 2 "enabled=1"
 inst_state 10781 "enabled=0"
+# The page says that the copy failed, which file stopped it and what the user can do.
+bb_assert_eq "Kopieren fehlgeschlagen|Sample Editor wurde nicht installiert." \
+    "$(bb_drive text --pid "$BB_WINPID" "${FRAME[@]}" --id 10782 | tr -d '\r')|$(bb_drive text --pid "$BB_WINPID" "${FRAME[@]}" --id 10783 | tr -d '\r')" \
+    "header after giving up"
+bb_assert_contains "$(bb_drive text --pid "$BB_WINPID" "${FRAME[@]}" --id 110 | tr -d '\r')" \
+    "weil die Datei broken.txt nicht geschrieben werden konnte" "page text after giving up"
 bb_screenshot german-4-given-up
 [ -f "$DESTU/first.txt" ] || bb_fail "the file before the damaged one is gone"
 [ ! -e "$DESTU/broken.txt" ] || bb_fail "the damaged file was left in place"
