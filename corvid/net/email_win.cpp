@@ -218,10 +218,9 @@ struct MAILDIALOG {
     STRING Receiver, Sender, Subject, Body, Title;
 };
 
-// The dialog's steps come from the language library (text 3300, seven "|" fields); a
-// library without them gets the English ones.
-const int MAIL_DIALOG_TEXTS = 3300;
-const int MAIL_DIALOG_FIELDS = 7;
+// The dialog's steps come from the language library (texts 3320 to 3326); a library
+// without them gets the English ones.
+const int MAIL_DIALOG_TEXTS = 3320;
 
 STRING Field(int n)
 {
@@ -229,10 +228,11 @@ STRING Field(int n)
         "Internet Connection|Please press OK when an Internet connection is available|Sending mail ...|"
         "Your mail has been sent. Thank you!|Error: |An error occurred ($error)!  Please try the send button "
         "again or use fax/mail or your own email program to send the text.|Done";
-    STRING texts = OSYS::GetStringFromResource(MAIL_DIALOG_TEXTS, static_cast<HMODULE>(App.hResource));
-    if (texts.IsNull() || texts.Token(MAIL_DIALOG_FIELDS - 1, "|").IsNull())
-        texts = english;
-    return texts.Token(n, "|", TOKEN_NOTNULL);
+    wchar_t probe[2];
+    HMODULE texts = static_cast<HMODULE>(App.hResource);
+    if (texts && LoadStringW(texts, MAIL_DIALOG_TEXTS + n, probe, 2) > 0)
+        return OSYS::GetStringFromResource(MAIL_DIALOG_TEXTS + n, texts);
+    return STRING(english).Token(n, "|", TOKEN_NOTNULL);
 }
 
 STRING ControlText(HWND dialog, int id)

@@ -99,7 +99,7 @@ DWORD WINAPI CopyWorker(void *arg)
         // Everything extracted so far stays; no registration is written.
         STRING text = ARTICLES::ReplaceName(SETUP::Text(3307), "$FILE", run.Failed.Buffer);
         ShowOutcome(run, 3304, 3305, text);
-        SetDlgItemTextA(run.hPage, 201, "");
+        SetDlgItemTextA(run.hPage, 201, SETUP::Text(3311).Buffer);
         EnableFrameButton(run.hFrame, WIZARD_BACK, TRUE);
         EnableFrameButton(run.hFrame, IDCANCEL, TRUE);
     }

@@ -66,7 +66,7 @@ int WelcomePage(SETUPDIALOG *frame, WIZARDPAGE *page)
 {
     STRING warning = SETUP::ConfigValue("WelcomeWarning");
     if (warning.StrLen > 0)
-        InfoBox(page->hWnd, SETUP::ConfigValue("AppName").Buffer, warning.Buffer);
+        InfoBox(page->hWnd, SETUP::InstallCaption().Buffer, warning.Buffer);
 
     int icon = SETUP::ConfigNumber("IdIcon");
     if (icon != 0) {

@@ -32,6 +32,8 @@ LANGUAGES = {
 # No leading zero: the resource compiler would read the number as octal.
 KEY_RE = re.compile(r"^[1-9][0-9]*(\.[0-9A-Za-z_]+)?$")
 MAX_ID = 65535
+# The program loads a string-table text into 256 bytes: a longer one would be cut.
+MAX_STRING = 255
 LAYOUT_REF_RE = re.compile(r"@([0-9]+(?:\.[0-9A-Za-z_]+)?)")
 PRINTF_RE = re.compile(r"%(?:%|[-+ #0]*(?:\d+|\*)?(?:\.(?:\d+|\*))?(?:hh|h|ll|l|L|I64|z|j|t)?[diouxXcsSpeEfgGn])")
 DOLLAR_RE = re.compile(r"\$[A-Z][A-Z0-9_]*")
@@ -171,7 +173,10 @@ def check(tables, layouts):
                     problems.append("text %s: %s %s: %r" % (key, lang, rule, text))
             codepage = LANGUAGES[lang][0]
             try:
-                text.encode("cp%d" % codepage)
+                size = len(text.encode("cp%d" % codepage))
+                if "." not in key and size > MAX_STRING:
+                    problems.append("text %s: %s has %d bytes; the program reads at most %d of a text"
+                                    % (key, lang, size, MAX_STRING))
             except UnicodeEncodeError as e:
                 problems.append("text %s: %s has %r, not in code page %d"
                                 % (key, lang, text[e.start:e.end], codepage))

@@ -279,7 +279,7 @@ int OrderProductsPage(SETUPDIALOG *frame, WIZARDPAGE *page)
         STRING text = SETUP::Text(3185);
         text.Append(SETUP::Text(3186));
         text = ARTICLES::ReplaceName(text, "$PROG", Data.OrderValue("AppName"));
-        InfoBox(nullptr, Data.OrderValue("AppName"), text.Buffer);
+        InfoBox(nullptr, frame->GetText().Buffer, text.Buffer);
         STRING address = Data.OrderValue("PriceListURL");
         if (address.StrLen == 0)
             address = DefaultPriceListAddress;

@@ -18,6 +18,7 @@ setup_cfg "$run" IniKey "ArvexLanguagesTest"
 setup_cfg "$run" Advertise advert.cfg
 setup_cfg "$run" NoCopyComplete 0
 setup_cfg "$run" StartmenuName "Sample Editor Languages"
+setup_cfg "$run" WelcomeWarning "Close Sample Editor before you go on."
 
 #   language|copy title|advertising button|finish title|closing text
 pages=(
@@ -30,6 +31,11 @@ for entry in "${pages[@]}"; do
     IFS='|' read -r lang copied button finished closing <<<"$entry"
     setup_uninstall_key ArvexLanguagesTest
     setup_run "$run" $lang
+    bb_drive wait-window --pid "$BB_WINPID" --class '#32770' --title "$SETUP_CAPTION" --ctl-class Static \
+        --ctl-text "Close Sample Editor before you go on." >/dev/null
+    bb_screenshot "$lang-0-warning"
+    bb_assert_eq "Close Sample Editor before you go on." \
+        "$(bb_drive msgbox --pid "$BB_WINPID" --title "$SETUP_CAPTION" --answer ok | tr -d '\r')" "$lang: warning captioned as the frame"
     setup_page 2001
     bb_screenshot "$lang-1-welcome"
     setup_click 10781
@@ -72,7 +78,7 @@ for entry in "${pages[@]}"; do
     bb_assert_eq "$finished" "$(setup_text 282)" "$lang: the finish page's title"
     bb_screenshot "$lang-7-finish"
     setup_click 2
-    bb_drive wait-window --pid "$BB_WINPID" --class '#32770' --title "$SETUP_CAPTION" --id 2 --ctl-class Button >/dev/null
+    bb_drive wait-window --pid "$BB_WINPID" --class '#32770' --title "$SETUP_CAPTION" --ctl-class Static --ctl-text "$closing" >/dev/null
     bb_screenshot "$lang-8-closing"
     bb_assert_eq "$closing" "$(bb_drive msgbox --pid "$BB_WINPID" --title "$SETUP_CAPTION" --answer ok | tr -d '\r')" \
         "$lang: closing box, captioned as the frame"

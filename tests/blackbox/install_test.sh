@@ -34,7 +34,7 @@ inst_page "Destination folder"
 bb_drive settext --pid "$BB_WINPID" "${FRAME[@]}" --id 201 --text "$DEST\\" >/dev/null
 bb_screenshot english-3-destination
 inst_next
-inst_page "Installing"
+inst_page "Files copied"
 inst_copied "All files have been copied. Click Next to continue."
 inst_state 2 "enabled=1"
 inst_state 10780 "enabled=0"
@@ -48,7 +48,8 @@ bb_screenshot english-5-shortcuts
 inst_next
 inst_page "More from the maker"
 bb_assert_eq "Plan your week with Harbour Planner" "$(bb_drive text --pid "$BB_WINPID" "${FRAME[@]}" --id 280 | tr -d '\r')" "teaser"
-bb_assert_eq "https://www.arvex.example/harbour/" "$(bb_drive text --pid "$BB_WINPID" "${FRAME[@]}" --id 101 | tr -d '\r')" "address button"
+bb_assert_eq "&Visit the website..." "$(bb_drive text --pid "$BB_WINPID" "${FRAME[@]}" --id 101 | tr -d '\r')" "address button"
+bb_assert_eq "https://www.arvex.example/harbour/" "$(bb_drive text --pid "$BB_WINPID" "${FRAME[@]}" --id 202 | tr -d '\r')" "the address beside it"
 bb_screenshot english-6-advert
 inst_next
 inst_page "Setup complete"

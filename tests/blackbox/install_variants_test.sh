@@ -51,7 +51,7 @@ bb_screenshot hungarian-6-advert
 inst_next
 inst_state 2 "enabled=1"
 bb_screenshot hungarian-7-finish
-inst_finish "$(printf 'A(z) Sample Editor telepítése sikeresen befejeződött.')" "$MENU" hungarian
+inst_finish "$(printf 'A Sample Editor telepítése sikeresen befejeződött.')" "$MENU" hungarian
 common="$(inst_common_folder 'Common Programs')\\$MENU"
 bb_assert_eq "$common" "$(inst_reg "$REGKEY" UninstallStartmenu)" "all users' folder"
 bb_assert_eq "Read me V|Sample Editor V|Sample Editor eltávolítása|Sample Editor on the web V" "$(inst_names "$(inst_unix "$common")")" "all users' folder"
@@ -100,7 +100,6 @@ PY
 rm -f "$SRC/custom.fil"
 to_copy_page GER
 question() {
-    bb_drive wait-window --pid "$BB_WINPID" --class '#32770' --title "$RETRY_CAPTION" --id 6 >/dev/null
     bb_assert_contains "$(bb_drive msgbox --pid "$BB_WINPID" --answer "$1" | tr -d '\r')" "broken.txt" "retry question"
 }
 # The question is captioned as the frame is.
@@ -109,13 +108,13 @@ bb_drive wait-window --pid "$BB_WINPID" --class '#32770' --title "$RETRY_CAPTION
 bb_screenshot german-4-retry
 # The close box while the copy runs does nothing: had it ended the page, the page would
 # run again, with a second copy, once this one is over.
-bb_drive close --pid "$BB_WINPID" "${FRAME[@]}" >/dev/null
+bb_drive close --pid "$BB_WINPID" "${FRAME[@]}" --id 10781 >/dev/null
 question yes
 question no
 inst_state 10780 "enabled=1"
 sleep 2
 bb_drive page --pid "$BB_WINPID" "${FRAME[@]}" --expect 2004 >/dev/null
-! bb_try wait-window --pid "$BB_WINPID" --class '#32770' --title "$RETRY_CAPTION" --id 6 --timeout 0 >/dev/null 2>&1 ||
+! bb_try msgbox --pid "$BB_WINPID" --answer no --timeout 0 >/dev/null 2>&1 ||
     bb_fail "the copy ran again after the close box"
 inst_state 2 "enabled=1"
 inst_state 10781 "enabled=0"

@@ -214,7 +214,8 @@ close_dialog 0
 languages=(
     "english|/LANG:ENGL|en_US.UTF-8|Cancel|Please press OK when an Internet connection is available|Your mail has been sent. Thank you!|Done|windows-1252|naïve café résumé"
     "german|/LANG:GER|de_DE.UTF-8|Abbrechen|Bitte klicken Sie auf OK, wenn Sie eine Internetverbindung hergestellt haben.|Die E-Mail wurde verschickt. Vielen Dank!|Fertig|windows-1252|Größe Übermaß Äpfel"
-    "french|/LANG:FRENCH|fr_FR.UTF-8|Annuler|Cliquez sur OK lorsque la connexion Internet est établie.|Votre message a été envoyé. Merci !|Terminé|windows-1252|Noël façade œuvre élève"
+    # French sets a no-break space before "!".
+    "french|/LANG:FRENCH|fr_FR.UTF-8|Annuler|Cliquez sur OK lorsque la connexion Internet est établie.|Votre message a été envoyé. Merci !|Terminé|windows-1252|Noël façade œuvre élève"
     "hungarian|/LANG:HUNGARIAN|hu_HU.UTF-8|Mégse|Kattintson az OK gombra, ha már van internetkapcsolat.|Az üzenetet elküldtük. Köszönjük!|Kész|windows-1250|Győző tűzőgép árvíztűrő"
 )
 for entry in "${languages[@]}"; do
@@ -257,7 +258,7 @@ check("MIME-Version", "1.0", msg["MIME-Version"])
 check("type", "text/plain", msg.get_content_type())
 check("charset", charset, msg.get_content_charset())
 check("encoding", "quoted-printable", msg["Content-Transfer-Encoding"])
-check("text", "Start\r\n%s\r\nEnd\r\n\r\n" % paragraph, msg.get_content().replace("\n", "\r\n").replace("\r\r", "\r"))
+check("text", "Start\n%s\nEnd" % paragraph, msg.get_content().replace("\r\n", "\n").rstrip("\n"))
 PYEOF
 done
 

@@ -93,6 +93,7 @@ card="4111 1111 1111 1119"
 expiry="11/29"
 comment=$(printf 'C%.0s' $(seq 50); printf 'o%.0s' $(seq 50); printf 'x%.0s' $(seq 20))
 
+cp "$run/order.cfg" "$BB_TMP/order.cfg.start"
 order_run "$run" english /LOGIT /LOG:783
 setup_page 2041
 order_next
@@ -204,6 +205,89 @@ bb_assert_eq "" "$(setup_text 279)" "no delivery note"
 setup_click 2
 bb_assert_contains "$(bb_msgbox ok | tr -d '\r')" "has not been delivered yet" "closing text after a cancelled mail"
 bb_expect_exit 0
+
+# In the other three languages, under their locales: a customer and a comment with the
+# language's accents, mailed; the text part declares its code page, no line of the mail is
+# long, and the decoder reads the envelope back with the accents intact.
+#   language|code page|customer|comment line
+orders=(
+    "german|cp1252|Jürgen Größer|Bitte liefern Sie an die Außenstelle Übach."
+    "french|cp1252|Anaïs Lefèvre|Livraison à l'accueil, façade nord, s'il vous plaît."
+    "hungarian|cp1250|Kőszegi Tünde|Kérem, a szállítás előtt hívjon fel. Köszönöm!"
+)
+for entry in "${orders[@]}"; do
+    IFS='|' read -r lang codepage name note <<<"$entry"
+    cp "$BB_TMP/order.cfg.start" "$run/order.cfg"
+    LOCPATH=$(setup_locale_path "$(setup_locale $lang)") order_run "$run" $lang
+    setup_page 2041
+    order_next
+    setup_page 2042
+    bb_drive select --pid "$BB_WINPID" --title "$SETUP_CAPTION" --id 401 --index 0 >/dev/null
+    order_next
+    setup_page 2043
+    order_next
+    setup_page 2044
+    order_set 200 2
+    order_set 201 1
+    order_next
+    # A product rule may ask whether to correct the order: no.
+    bb_try msgbox --pid "$BB_WINPID" --answer no --timeout 5000 >/dev/null 2>&1 || true
+    setup_page 2045
+    order_next
+    setup_page 2046
+    order_set 201 "$name"
+    order_next
+    setup_page 2047
+    setup_click 220
+    order_set 201 "$card"
+    order_set 202 "$expiry"
+    order_next
+    setup_page 2048
+    order_set 200 "$note"
+    order_next
+    setup_page 2049
+    order_next
+    setup_page 2050
+    touch "$BB_TMP/stamp-$lang"
+    sleep 1
+    setup_click 106
+    bb_drive wait-window --pid "$BB_WINPID" --id 1009 click --id 1009 >/dev/null
+    bb_msgbox ok --timeout 20000 >/dev/null
+    bb_msgbox ok --timeout 60000 >/dev/null
+    bb_drive wait-window --pid "$BB_WINPID" --id 1009 click --id 2 >/dev/null
+    mail=
+    for i in $(seq 100); do
+        mail=$(find "$mails" -name '*.eml' -newer "$BB_TMP/stamp-$lang" | head -1)
+        [ -n "$mail" ] && break
+        sleep 0.1
+    done
+    [ -n "$mail" ] || bb_fail "$lang: no order mail arrived"
+    cp "$mail" "$BB_ARTEFACTS/order-$lang.eml"
+    decode "$mail" "$out/mail-$lang.txt" || bb_fail "$lang: the decoder does not read the mail"
+    $PY - "$mail" "$out/mail-$lang.txt" "$codepage" "$name" "$note" <<'PYEOF' || bb_fail "$lang: the order mail is not right"
+import email, sys
+from email import policy
+mail, decoded, codepage, name, note = sys.argv[1:]
+raw = open(mail, "rb").read()
+longest = max(len(line) for line in raw.split(b"\r\n"))
+if longest > 78:
+    sys.exit("a line of %d characters" % longest)
+msg = email.message_from_bytes(raw, policy=policy.default)
+text = next(part for part in msg.walk() if part.get_content_type() == "text/plain")
+charset = "windows-" + codepage[2:]
+if text.get_content_charset() != charset or msg["MIME-Version"] != "1.0":
+    sys.exit("text part: %s, MIME-Version %s" % (text["Content-Type"], msg["MIME-Version"]))
+document = open(decoded, "rb").read()
+for want in (name, note):
+    if want.encode(codepage) not in document:
+        sys.exit("%r not in the decoded order" % want)
+PYEOF
+    order_next
+    setup_page 2051
+    setup_click 2
+    bb_msgbox ok >/dev/null
+    bb_expect_exit 0
+done
 
 bb_assert_no_processes
 echo "order delivery: all checks passed"

@@ -171,7 +171,7 @@ setup_click 10780
 q=$(bb_drive msgbox --pid "$BB_WINPID" --answer no | tr -d '\r')
 bb_assert_contains "$q" "An earlier installation keeps its settings in $(bb_winpath "$home")." "carry-over question"
 setup_page 2003
-setup_click 241
+bb_assert_contains "$(setup_state 241)" "checked=1" "licence still accepted after Back"
 setup_click 10781
 setup_page 2002
 setup_click 10781

@@ -24,7 +24,7 @@ inst_next
 inst_page "Destination folder"
 bb_drive settext --pid "$BB_WINPID" "${FRAME[@]}" --id 201 --text "$DEST\\" >/dev/null
 inst_next
-inst_page "Installing"
+inst_page "Files copied"
 inst_copied "All files have been copied. Click Next to continue."
 inst_next
 inst_page "Start menu and desktop"

@@ -242,7 +242,7 @@ bb_drive click --title "Hollowgate Mail Uninstall" --id 10781 \
 bb_screenshot all-options
 bb_drive click --title "Hollowgate Mail Uninstall" --id 10781 >/dev/null
 answer yes "will be deleted"
-answer yes "why you remove Hollowgate Mail"
+answer yes "why you are removing Hollowgate Mail"
 answer yes "for sending the mail"
 send_in_dialog "Feedback on Hollowgate Mail" "Removing all of it"
 bb_assert_contains "$(tr -d '\r' <"$(last_mail)")" "Subject: Hollowgate Mail V0.00 uninstall" "partner subject"
@@ -281,7 +281,7 @@ sleep 1
     bb_fail "a window opened for a mail setting without an address: $(bb_try list-windows)"
 bb_drive click --title "Guarded Uninstall" --id 10781 click --id 222 click --id 10781 >/dev/null
 answer yes "will be deleted"
-answer no "why you remove Guarded"
+answer no "why you are removing Guarded"
 bb_drive state --title "Guarded Uninstall" --id 2 --expect "enabled=1" --timeout 30000 \
     text --id 202 --expect-has "not deleted as a whole" >/dev/null
 bb_screenshot guarded-done
@@ -350,17 +350,24 @@ bb_drive msgbox --answer ok --expect-text "Files missing or this software has al
 bb_expect_exit 0 60
 haskey "$UNKEY\\NoSuchProduct" && bb_fail "looking up a missing registration created it"
 
-# 6. The pages in every language (the relaunched form, cancelled on the options page).
+# 6. The pages in every language, each under its locale (the relaunched form); on the
+# options page Next says that it starts the removal.
+. "$(dirname "$0")/setup_lib.sh"
+exec 3>&2 2> >(grep -v 'setlocale: LC_ALL' >&3)
+declare -A REMOVE_BUTTON=([english]="&Uninstall" [german]="&Deinstallieren" [french]="&Désinstaller"
+    [hungarian]="&Eltávolítás")
 for pair in english:ENGL german:GER french:FRENCH hungarian:HUNGARIAN; do
     lang=${pair%%:*}
     SCEN=$lang
     layout "Lang$lang" "Kiv" "C:\\Program Files\\Lang$lang" nohook
     cp "$BB_BIN/setupfrench.dll" "$BB_BIN/setuphungarian.dll" "$INST/"
-    bb_start "$INST/Setup.exe" -remove "Lang$lang" -final -LANG "${pair#*:}"
+    locale=$(setup_locale $lang)
+    LOCPATH=$(setup_locale_path $locale) LC_ALL=$locale bb_start "$INST/Setup.exe" -remove "Lang$lang" -final -LANG "${pair#*:}"
     bb_drive wait-window --title-has "Kiv" --class '#32770' >/dev/null
     bb_screenshot "lang-$lang-feedback"
     bb_drive click --title-has "Kiv" --id 10781 >/dev/null
     bb_drive state --title-has "Kiv" --id 221 --expect "checked=1" >/dev/null
+    bb_assert_eq "${REMOVE_BUTTON[$lang]}" "$(bb_drive text --title-has "Kiv" --id 10781 | tr -d '\r')" "$lang: the removal button"
     bb_screenshot "lang-$lang-options"
     bb_drive click --title-has "Kiv" --id 10781 >/dev/null
     bb_drive state --title-has "Kiv" --id 2 --expect "enabled=1" --timeout 30000 >/dev/null
@@ -369,6 +376,7 @@ for pair in english:ENGL german:GER french:FRENCH hungarian:HUNGARIAN; do
     bb_expect_exit 0 60
     rm -rf "$INST"
 done
+exec 2>&3 3>&-
 
 bb_assert_no_processes
 echo "uninstall: all cases passed"

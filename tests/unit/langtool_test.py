@@ -41,6 +41,7 @@ class CheckTest(unittest.TestCase):
             ("field lost", with_change("german", "2900", "$PROGRAM nach %s installieren?|Ja"), "fields"),
             ("lone percent", with_change("german", "2900", "$PROGRAM nach %s (100%)?|Ja|Nein"), "of no conversion"),
             ("not in cp1252", with_change("german", "10001", "Telepítő"), "code page 1252"),
+            ("longer than the program reads", with_change("french", "10001", "é" * 256), "256 bytes"),
         ]
         for name, tables, expected in cases:
             with self.subTest(name):
