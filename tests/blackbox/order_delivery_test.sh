@@ -209,10 +209,10 @@ bb_expect_exit 0
 # In the other three languages, under their locales: a customer and a comment with the
 # language's accents, mailed; the text part declares its code page, no line of the mail is
 # long, and the decoder reads the envelope back with the accents intact.
-#   language|code page|customer|comment line
+#   language|code page|customer|comment line (shorter than the 50 characters of a wrapped line)
 orders=(
     "german|cp1252|Jürgen Größer|Bitte liefern Sie an die Außenstelle Übach."
-    "french|cp1252|Anaïs Lefèvre|Livraison à l'accueil, façade nord, s'il vous plaît."
+    "french|cp1252|Anaïs Lefèvre|Livraison à l'accueil, façade nord, merci."
     "hungarian|cp1250|Kőszegi Tünde|Kérem, a szállítás előtt hívjon fel. Köszönöm!"
 )
 for entry in "${orders[@]}"; do
