@@ -125,6 +125,14 @@ OPTIONS Parse(const std::vector<std::string> &args)
                 o.StartMenu = STARTMENU_NONE;
             else
                 refuse("option /STARTMENU needs USER, ALL or NONE");
+        } else if (key == "SCOPE") {
+            std::string v = Upper(value);
+            if (v == "MACHINE")
+                o.Scope = 0;
+            else if (v == "USER")
+                o.Scope = 1;
+            else
+                refuse("option /SCOPE needs USER or MACHINE");
         } else if (key == "DESKTOP") {
             if (!YesNo(value, flag))
                 refuse("option /DESKTOP needs YES or NO");

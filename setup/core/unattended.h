@@ -40,6 +40,8 @@ struct OPTIONS {
     bool CarryOver = false;   // answer to the settings carry-over question; default no
     bool Repair = false;      // same version installed: install again instead of exit 3
     bool Purge = false;       // removal: remove-all
+    int Scope = -1;           // "/SCOPE:": -1 not given, 0 MACHINE, 1 USER (for whom it installs
+                              // or, in a removal, where the registration lies)
     std::string LogFile;      // "/LOGFILE:"; empty: the default place
     std::string Error;        // why parsing failed; empty when it did not
 };

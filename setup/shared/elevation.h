@@ -1,0 +1,18 @@
+// Starting setup again with administrator rights, for a machine-wide installation or
+// removal started by a user without them. The child gets the same command line and
+// "-elevated", so that it never asks again.
+#pragma once
+
+#include "corvid/base/strings.h"
+
+namespace ELEVATION {
+// TRUE when this process is the elevated child of such a start.
+BOOL IsElevatedChild();
+// TRUE when the process lacks the rights a machine-wide run needs and the system can
+// grant them (UAC).
+BOOL Needed();
+// Starts the program again through the "runas" verb with this process's arguments and
+// extra (may be empty), waits for it and returns its exit code; -1 when it could not be
+// started (the user declined, or the system refused), with why in the log.
+int Relaunch(const char *program, const char *extra);
+}  // namespace ELEVATION
