@@ -44,31 +44,40 @@ BOOL Needed()
     return !IsElevatedChild() && INSTALLSCOPE::NeedsElevation(false, OSYS::IsElevated(), uac);
 }
 
-int Relaunch(const char *program, const char *extra)
+HANDLE StartElevated(const char *program, const char *args, const char *dir)
 {
-    STRING args(ArgumentsOf(GetCommandLineA()));
-    if (extra && *extra)
-        args.Append(" ").Append(extra);
-    args.Append(" -elevated");
     SHELLEXECUTEINFOA info;
     memset(&info, 0, sizeof(info));
     info.cbSize = sizeof(info);
     info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
     info.lpVerb = "runas";
     info.lpFile = program;
-    info.lpParameters = args.Buffer;
+    info.lpParameters = args;
+    info.lpDirectory = dir;
     info.nShow = SW_SHOWNORMAL;
     if (!ShellExecuteExA(&info) || !info.hProcess) {
         DWORD error = GetLastError();
-        LogPrintf("ELEVATION::Relaunch %s %s failed: %s\n", program, args.Buffer, OSYS::ErrorText((int)error).Buffer);
-        return -1;
+        LogPrintf("ELEVATION: %s %s cannot be started: %s\n", program, args, OSYS::ErrorText((int)error).Buffer);
+        return NULL;
     }
-    LogPrintf("ELEVATION::Relaunch %s %s\n", program, args.Buffer);
-    WaitForSingleObject(info.hProcess, INFINITE);
+    LogPrintf("ELEVATION: %s %s started with administrator rights\n", program, args);
+    return info.hProcess;
+}
+
+int Relaunch(const char *program, const char *extra)
+{
+    STRING args(ArgumentsOf(GetCommandLineA()));
+    if (extra && *extra)
+        args.Append(" ").Append(extra);
+    args.Append(" -elevated");
+    HANDLE process = StartElevated(program, args.Buffer, NULL);
+    if (!process)
+        return -1;
+    WaitForSingleObject(process, INFINITE);
     DWORD code = 0;
-    if (!GetExitCodeProcess(info.hProcess, &code))
+    if (!GetExitCodeProcess(process, &code))
         code = (DWORD)-1;
-    CloseHandle(info.hProcess);
+    CloseHandle(process);
     return (int)code;
 }
 

@@ -3,6 +3,8 @@
 // "-elevated", so that it never asks again.
 #pragma once
 
+#include <windows.h>
+
 #include "corvid/base/strings.h"
 
 namespace ELEVATION {
@@ -11,6 +13,9 @@ BOOL IsElevatedChild();
 // TRUE when the process lacks the rights a machine-wide run needs and the system can
 // grant them (UAC).
 BOOL Needed();
+// Starts program with args in dir through the "runas" verb and returns its process
+// handle (the caller closes it); NULL when it could not be started, with why in the log.
+HANDLE StartElevated(const char *program, const char *args, const char *dir);
 // Starts the program again through the "runas" verb with this process's arguments and
 // extra (may be empty), waits for it and returns its exit code; -1 when it could not be
 // started (the user declined, or the system refused), with why in the log.

@@ -16,6 +16,7 @@
 #include "setup/core/startmenu.h"
 #include "setup/core/unattended.h"
 #include "setup/core/uninstallrules.h"
+#include "setup/shared/elevation.h"
 #include "setup/shared/hooks.h"
 #include "setup/install/install.h"
 #include "setup/install/installwork.h"
@@ -328,8 +329,20 @@ int Remove(const char *programpath)
 {
     STRING key = App.GetArgValue("REMOVE", 0);
     key.NotNull();
+    REGISTRATION::Locate(key.Buffer, Options.Scope == 1);
+    // A machine-wide product goes in a second start with administrator rights, which
+    // writes the log itself.
+    BOOL elevate = Options.Error.empty() && REGISTRATION::IsProductKey(key.Buffer) &&
+                   !REGISTRATION::PerUser() && ELEVATION::Needed();
+    int elevated = elevate ? ELEVATION::Relaunch(programpath, "") : -1;
+    if (elevated >= 0)
+        return elevated;
     if (!OpenLog(key.Buffer))
         return EXIT_NOLOG;
+    if (elevate) {
+        Log.Line("refused: removing %s needs administrator rights, and they were not granted", key.Buffer);
+        return Log.End(EXIT_NORIGHTS);
+    }
     Log.Line("setup 1.00: unattended removal of %s", key.Buffer);
     if (!Options.Error.empty()) {
         Log.Line("refused: %s", Options.Error.c_str());
