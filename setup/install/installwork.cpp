@@ -1,5 +1,7 @@
 #include "setup/install/installwork.h"
 
+#include <memory>
+
 #include <objbase.h>
 
 #include "corvid/base/arvex.h"
@@ -84,6 +86,8 @@ namespace INSTALLWORK {
 
 BOOL CopyProductFiles(const COPYCALLS &calls, STRING &files, uint64_t &bytes)
 {
+    // A 64-bit product's files for the system folders go into the 64-bit ones.
+    std::unique_ptr<FSREDIRECTIONOFF> native(REGISTRATION::Wide64() ? new FSREDIRECTIONOFF : nullptr);
     SETUP::ConfigValue("AskOverwrite", "");
     SETUP::ConfigValue("ProtectedFiles", "");
     BOOL complete = ExtractArchive(calls, "setup.fil", TRUE, files, bytes);
