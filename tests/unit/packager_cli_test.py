@@ -30,7 +30,7 @@ FILES = {
     'docs/\u65e5\u672c.txt': b'nihon',
     'data/big.bin': BIG,
 }
-CFG = ('AppName=Probe\r\nIniKey=ArvexProbe\r\nCopyToDest=' + '|'.join(PROGRAMS) + '\r\n'
+CFG = ('AppName=Probe\r\nAppVersion=1.0\r\nIniKey=ArvexProbe\r\nCopyToDest=' + '|'.join(PROGRAMS) + '\r\n'
        'StartmenuOpts=Probe;*prog.exe;;prog.exe:0|Web;https://www.arvex.example/\r\n'
        'UninstallIcon=prog.exe\r\nProtectedFiles=docs\\\\\xdcbersicht.txt\r\nWelcomeMsg.ger=Hallo\r\n').encode('cp1252')
 
@@ -50,6 +50,9 @@ def make_setup(root, cfg=CFG):
     for name in PROGRAMS:
         with open(os.path.join(root, name), 'wb') as f:
             f.write(b'program')
+    for name in ('LICENSE.TXT', 'LIZENZ.TXT', 'LICENSEFR.TXT'):
+        with open(os.path.join(root, name), 'wb') as f:
+            f.write(b'Licence.\r\n')
     with open(os.path.join(root, 'setup.cfg'), 'wb') as f:
         f.write(cfg)
 
@@ -116,11 +119,11 @@ class Packager(unittest.TestCase):
         self.assertEqual(r.returncode, 1)
         err = r.stderr.decode('utf-8')
         cfgpath = os.path.join(setup, 'setup.cfg')
-        for line, text in ((8, 'error: unknown key "AppNmae"; did you mean "AppName"?'),
-                           (9, 'error: CopyToDest: "missing.dll" is not in the setup folder'),
-                           (9, 'error: CopyToDest lacks setupenglish.dll'),
-                           (10, 'error: StartmenuOpts: target "gone.exe" of "X"'),
-                           (11, 'error: language suffix ".deu"')):
+        for line, text in ((9, 'error: unknown key "AppNmae"; did you mean "AppName"?'),
+                           (10, 'error: CopyToDest: "missing.dll" is not in the setup folder'),
+                           (10, 'error: CopyToDest lacks setupenglish.dll'),
+                           (11, 'error: StartmenuOpts: target "gone.exe" of "X"'),
+                           (12, 'error: language suffix ".deu"')):
             self.assertIn('%s:%d: %s' % (cfgpath, line, text), err)
         self.assertIn('nothing written', err)
         self.assertFalse(os.path.exists(os.path.join(setup, 'setup.fil')))
@@ -129,7 +132,7 @@ class Packager(unittest.TestCase):
         product = os.path.join(self.work, 'product')
         make_tree(product, sorted(FILES))
         setup = os.path.join(self.work, 'setup')
-        make_setup(setup, b'AppName=Probe\nProtectedFiles=nothere.ini\n')
+        make_setup(setup, b'AppName=Probe\nProtectedFiles=nothere.ini\nAppVersion=1\n')
         r = packager('--check', '--product', product, setup)
         self.assertEqual(r.returncode, 0, r.stderr.decode())
         err = r.stderr.decode()
