@@ -216,6 +216,27 @@ class Packager(unittest.TestCase):
             outputs.append((read_bytes(os.path.join(setup, 'setup.fil')), read_bytes(os.path.join(setup, 'custom.fil'))))
         self.assertEqual(outputs[0], outputs[1])
 
+    def test_reference_pages_match_the_key_table(self):
+        docs = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'docs')
+        for page, name in (('setup-cfg.md', 'setup.cfg'), ('order-cfg.md', 'order.cfg')):
+            text = read_bytes(os.path.join(docs, page)).decode('utf-8')
+            begin = '<!-- generated from the packager\'s key table (packager --reference %s); do not edit by hand -->\n\n' % name
+            end = '<!-- end of the generated part -->'
+            self.assertIn(begin, text, page)
+            generated = text[text.index(begin) + len(begin):text.index(end)]
+            r = packager('--reference', name)
+            self.assertEqual(r.returncode, 0)
+            self.assertEqual(generated, r.stdout.decode('utf-8').replace('\r\n', '\n'),
+                             '%s differs from "packager --reference %s"; regenerate its part' % (page, name))
+        # The order form is an option: a bare word would start the installer.
+        for root, _, names in os.walk(os.path.join(docs, '..')):
+            if 'build' in os.path.relpath(root, os.path.join(docs, '..')).split(os.sep)[:1] or '/.git' in root:
+                continue
+            for n in names:
+                if n.endswith('.md'):
+                    body = read_bytes(os.path.join(root, n)).decode('utf-8', errors='replace')
+                    self.assertNotRegex(body, r'setup(\.exe)? ORDER\b', os.path.join(root, n))
+
 
 if __name__ == '__main__':
     unittest.main(argv=[sys.argv[0]], verbosity=1)
