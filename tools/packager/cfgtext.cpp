@@ -356,7 +356,7 @@ private:
     {
         return std::any_of(known.begin(), known.end(), [&](const std::string &x) { return IEquals(x, k); });
     }
-    std::string Encode(const std::string &raw, int number);
+    bool Encode(std::string &line, int number);
     bool SplitKey(CFGLINE &l);
     bool CheckValue(const CFGLINE &l);
     void CheckPresence();
@@ -366,19 +366,21 @@ private:
     std::vector<std::string> known;
 };
 
-// Lines of the file in Windows-1252, or the UTF-8 mistake reported.
-std::string READER::Encode(const std::string &line, int number)
+// The line in Windows-1252; false when it cannot be converted. UTF-8 where setup reads
+// Windows-1252 is reported, and the line checked as it is.
+bool READER::Encode(std::string &line, int number)
 {
     bool ascii = std::all_of(line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
     if (ascii)
-        return line;
+        return true;
     if (how.Utf8) {
         std::string ansi, problem;
         if (!Utf8ToAnsi(line, ansi, problem)) {
             Say(number, true, "the line " + problem + " (--encoding utf-8 converts to Windows-1252, the code page setup reads)");
-            return std::string();
+            return false;
         }
-        return ansi;
+        line = ansi;
+        return true;
     }
     if (IsUtf8(line)) {
         // The first word outside ASCII, as the user would see it.
@@ -388,7 +390,7 @@ std::string READER::Encode(const std::string &line, int number)
         Say(number, true, "text in UTF-8: setup reads Windows-1252 and would show " + Quote(AnsiToUtf8(word)) + " for " + Quote(word) +
                               "; save the file in Windows-1252, or give --encoding utf-8 to convert it");
     }
-    return line;
+    return true;
 }
 
 bool READER::SplitKey(CFGLINE &l)
@@ -457,6 +459,10 @@ bool READER::CheckValue(const CFGLINE &l)
         Say(l.Number, true, name + "empty, but " + FileTitle(how.File) + " needs it");
     if ((k.Flags & KEY_NOT_SHIPPED) && !v.empty())
         Say(l.Number, false, name + "customer data in a file you ship; the form never writes it back, so leave it out");
+    if (v.empty() && k.Kind == KIND_DATE)
+        Say(l.Number, false, name + "empty: setup takes it as a day long past, expired from the start");
+    if (v.empty() && k.Kind == KIND_PRICE)
+        Say(l.Number, true, name + "empty: setup offers the line for 0.00; write \"*\" for a line not offered");
     if (v.empty())
         return true;
     switch (k.Kind) {
@@ -584,7 +590,8 @@ void READER::Run(const STRING &bytes)
             text.Ansi += "\r\n";
             continue;
         }
-        item = Encode(item, number);
+        if (!Encode(item, number))
+            continue;
         text.Ansi += item + "\r\n";
         size_t eq = item.find('=');
         if (eq == std::string::npos) {

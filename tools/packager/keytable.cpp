@@ -12,7 +12,7 @@ const KINDSPEC KINDS[] = {
     {KIND_FILES, "\"|\" list of file names", "a single \"\\\" between names is an error (write \"\\\\\")", true},
     {KIND_ASKFILES, "\"|\" list of file name[;description]", "a single \"\\\" between names is an error (write \"\\\\\")", true},
     {KIND_FOLDER, "folder", "a single \"\\\" between names is an error (write \"\\\\\")", true},
-    {KIND_REGKEY, "registry key name", "no \"\\\" or \"/\", no control character, at most 255 characters", false},
+    {KIND_REGKEY, "registry key name", "no \"\\\", no control character, at most 255 characters", false},
     {KIND_SHORTCUTS, "\"|\" list of name;target;arguments;icon[:index]",
      "a single \"\\\" between names is an error (write \"\\\\\"); every entry has a name and a target", true},
     {KIND_MAILSERVER, "address;server", "both parts present, the address with an \"@\"", false},
@@ -177,13 +177,26 @@ bool IEquals(const char *a, const std::string &b)
     return true;
 }
 
-// A table cell: "|" would end it.
-std::string Cell(const std::string &text)
+// Text as Markdown shows it literally: "\\" and "*" would otherwise escape or emphasise,
+// and "|" would end a table cell.
+std::string Md(const std::string &text)
 {
     std::string out;
+    for (char c : text) {
+        if (c == '\\' || c == '*' || c == '|' || c == '_' || c == '`')
+            out += '\\';
+        out += c;
+    }
+    return out;
+}
+
+// A code span inside a table cell: only "|" needs its escape there.
+std::string Code(const std::string &text)
+{
+    std::string out = "`";
     for (char c : text)
         out += c == '|' ? std::string("\\|") : std::string(1, c);
-    return out;
+    return out + "`";
 }
 
 }  // namespace
@@ -252,19 +265,19 @@ std::string KeyReference(CFGFILE file)
         const KINDSPEC &kind = KindOf(k->Kind);
         std::string name = k->Flags & KEY_NUMBERED ? std::string(k->Name) + "0` … `" + k->Name + "5" : k->Name;
         out += "### `" + name + "`\n\n";
-        out += k->Meaning + std::string("\n\n");
+        out += Md(k->Meaning) + "\n\n";
         std::string type = kind.Name;
         if (*k->Allowed)
             type += std::string(k->Kind == KIND_CHOICE ? ": " : " ") + k->Allowed;
         out += "| | |\n|---|---|\n";
-        out += "| kind | " + Cell(type) + " |\n";
-        out += "| default | " + Cell(k->Flags & KEY_REQUIRED ? std::string("none: required") : k->Default) + " |\n";
+        out += "| kind | " + Md(type) + " |\n";
+        out += "| default | " + Md(k->Flags & KEY_REQUIRED ? std::string("none: required") : k->Default) + " |\n";
         if (*k->Example)
-            out += "| example | `" + Cell(std::string(k->Name) + (k->Flags & KEY_NUMBERED ? "0" : "") + "=" + k->Example) + "` |\n";
+            out += "| example | " + Code(std::string(k->Name) + (k->Flags & KEY_NUMBERED ? "0" : "") + "=" + k->Example) + " |\n";
         std::string checks = kind.Checks;
         if (*k->Checks)
             checks += std::string("; ") + k->Checks;
-        out += "| packager checks | " + Cell(checks) + " |\n\n";
+        out += "| packager checks | " + Md(checks) + " |\n\n";
     }
     return out;
 }
