@@ -450,6 +450,8 @@ bool READER::CheckValue(const CFGLINE &l)
     const KINDSPEC &kind = KindOf(k.Kind);
     std::string name = l.Key + ": ";
     std::string escape = EscapeProblem(l.Raw, kind.HoldsPath);
+    if (k.Kind == KIND_REGKEY && l.Raw.find('\\') != std::string::npos)
+        escape = Quote(l.Raw) + ": a \"\\\" has no place in it (doubled, it would make a key below another key); use one name";
     if (!escape.empty()) {
         Say(l.Number, true, name + escape);
         return false;
@@ -484,9 +486,7 @@ bool READER::CheckValue(const CFGLINE &l)
         break;
     }
     case KIND_REGKEY:
-        if (v.find('\\') != std::string::npos)
-            Say(l.Number, true, name + Quote(v) + " holds \"\\\", which would make it a key below another key; use one name");
-        else if (std::any_of(v.begin(), v.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; }))
+        if (std::any_of(v.begin(), v.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; }))
             Say(l.Number, true, name + Quote(v) + " holds a control character, which no registry key name may");
         else if (v.size() > 255)
             Say(l.Number, true, name + "longer than the 255 characters of a registry key name");
