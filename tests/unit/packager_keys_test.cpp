@@ -69,6 +69,7 @@ const CASE SETUP_CASES[] = {
     {"DesktopIcon=two", true, "DesktopIcon: \"two\" is not a number; the installer reads it as 0"},
     {"DesktopIcon=2", false, "no StartmenuOpts entry has a \"*\" before its target"},
     {"PublisherURL=www.kestrel.example", false, "does not begin with http:// or https://"},
+    {"Publisher=Kestrel Software", false, "Publisher without PublisherURL: the list of installed programs shows the default address"},
     {"WelcomeMsg=Schlie\xc3\x9f" "en Sie alles", true, "text in UTF-8: setup reads Windows-1252 and would show \"Schlie\xc3\x83\xc5\xb8" "en\" for \"Schlie\xc3\x9f" "en\""},
     {"AppName=", true, "AppName: empty, but setup.cfg needs it"},
 };

@@ -12,6 +12,8 @@ const char *const LICENCES[] = {"LICENSE.TXT", "LIZENZ.TXT", "LICENSEFR.TXT"};
 // The destination page takes at most this many characters; the usual program files folder.
 const size_t DESTINATION_ROOM = 64;
 const char PROGRAM_FILES[] = "C:\\Program Files\\";
+// The uninstall entry's publisher when setup.cfg names none; its address goes with it.
+const char DEFAULT_PUBLISHER[] = "Arvex";
 
 class CHECK {
 public:
@@ -30,6 +32,7 @@ private:
     void CheckShortcuts();
     void CheckDestination();
     void CheckLicence();
+    void CheckPublisher();
     void CheckRegistration();
     bool InArchive(const std::string &name) const { return archive.count(FoldName(name)) > 0; }
     bool InDestination(const std::string &name) const { return InArchive(name) || copied.count(FoldName(name)) > 0; }
@@ -140,6 +143,16 @@ void CHECK::CheckDestination()
     }
 }
 
+// The uninstall entry's web address falls back to setup's own maker's.
+void CHECK::CheckPublisher()
+{
+    std::vector<const CFGLINE *> publisher = Lines("Publisher");
+    if (!publisher.empty() && !publisher[0]->Value.empty() && !IEquals(publisher[0]->Value, DEFAULT_PUBLISHER) &&
+        text.Of("PublisherURL").empty())
+        Say(publisher[0]->Number, false, "Publisher without PublisherURL: the list of installed programs shows the default "
+                                         "address https://www.arvex.example/ with your product");
+}
+
 void CHECK::CheckLicence()
 {
     std::vector<std::string> missing;
@@ -190,6 +203,7 @@ void CHECK::Run(const STRING &bytes)
     CheckShortcuts();
     CheckDestination();
     CheckLicence();
+    CheckPublisher();
     CheckRegistration();
     text.SortMessages();
 }

@@ -91,7 +91,8 @@ const KEYSPEC KEYS[] = {
      "Any number but 0: no closing message box after a successful installation.", "1", ""},
     {CFG_SETUP, "HomePath", KIND_FOLDER, 0, "", "empty", "Read only by the built-in product hook (AppName KIV).",
      "*C:\\\\KIV", ""},
-    {CFG_SETUP, "Publisher", KIND_TEXT, 0, "", "Arvex", "The publisher shown in the list of installed programs.", "Kestrel Software", ""},
+    {CFG_SETUP, "Publisher", KIND_TEXT, 0, "", "Arvex", "The publisher shown in the list of installed programs.", "Kestrel Software",
+     "without PublisherURL it is a warning (the default address would be shown with it)"},
     {CFG_SETUP, "PublisherURL", KIND_URL, 0, "", "https://www.arvex.example/",
      "The web address shown with the product in the list of installed programs.", "https://www.kestrel.example/", ""},
 
