@@ -139,7 +139,8 @@ std::string RuleProblem(const std::string &clause, int own, bool &selfref)
     case 'X':
         if (!IsLine(rest))
             return std::string(1, kind) + " needs one product line 0 to 5 (" + std::string(1, kind) + "1); setup reads \"" +
-                   rest + "\" as line " + std::to_string(atoi(rest.c_str()));
+                   rest + "\" as line " + std::to_string(atoi(rest.c_str())) +
+                   (kind == 'I' && rest.find(';') != std::string::npos ? " (for one of several lines, write D" + rest + ")" : "");
         selfref = atoi(rest.c_str()) == own;
         return "";
     case 'S':
@@ -385,8 +386,11 @@ bool READER::Encode(std::string &line, int number)
     if (IsUtf8(line)) {
         // The first word outside ASCII, as the user would see it.
         size_t at = std::find_if(line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }) - line.begin();
-        size_t from = line.find_last_of(" =;|", at), to = line.find_first_of(" ;|\\", at);
-        std::string word = line.substr(from == std::string::npos ? 0 : from + 1, to == std::string::npos ? std::string::npos : to - from - 1);
+        size_t from = line.find_last_of(" =;|\\", at), to = line.find_first_of(" ;|\\", at);
+        from = from == std::string::npos ? 0 : from + 1;
+        if (from >= 2 && line[from - 1] == '\\' && std::string("nrt0z").find(line[from]) != std::string::npos)
+            from++;  // an escape such as \n before the word
+        std::string word = line.substr(from, to == std::string::npos ? std::string::npos : to - from);
         Say(number, true, "text in UTF-8: setup reads Windows-1252 and would show " + Quote(AnsiToUtf8(word)) + " for " + Quote(word) +
                               "; save the file in Windows-1252, or give --encoding utf-8 to convert it");
     }
@@ -527,8 +531,12 @@ bool READER::CheckValue(const CFGLINE &l)
         if (v != "*") {
             std::string price = Field(v, 0, "|"), shipping = Field(v, 1, "|");
             if (!IsPrice(price))
+            {
+                char read[32];
+                snprintf(read, sizeof read, "%.2f", atof(price.c_str()));
                 Say(l.Number, true, name + "price " + Quote(price) + " is not written like 49.00 (\".\" before the cents); setup reads " +
-                                        std::to_string(atof(price.c_str())));
+                                        read);
+            }
             else if (!shipping.empty() && !IsNumber(shipping))
                 Say(l.Number, true, name + "shipping charge " + Quote(shipping) +
                                         " is not a whole number; setup reads it as " + std::to_string(atoi(shipping.c_str())) +
