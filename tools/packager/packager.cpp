@@ -308,12 +308,13 @@ int Run(const OPTIONS &o)
         for (PACKENTRY &e : *list)
             if (o.epoch >= 0 && e.ModTime > o.epoch)
                 e.ModTime = o.epoch;
-    if (facts.Utf8 && !WriteWhole(o.out + "/setup.cfg", ansi, error)) {
+    if (!WriteArchive(product, o.out + "/setup.fil", o.level, error) ||
+        (!o.custom.empty() && !WriteArchive(custom, o.out + "/custom.fil", o.level, error))) {
         fprintf(stderr, "error: %s\n", error.c_str());
         return 3;
     }
-    if (!WriteArchive(product, o.out + "/setup.fil", o.level, error) ||
-        (!o.custom.empty() && !WriteArchive(custom, o.out + "/custom.fil", o.level, error))) {
+    // Last, so that a setup.cfg converted for these archives never lies beside older ones.
+    if (facts.Utf8 && !WriteWhole(o.out + "/setup.cfg", ansi, error)) {
         fprintf(stderr, "error: %s\n", error.c_str());
         return 3;
     }
