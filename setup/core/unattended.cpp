@@ -61,6 +61,7 @@ const char *ExitText(int code)
     case EXIT_NOLOG: return "log file cannot be written";
     case EXIT_NOLANGUAGE: return "language library missing";
     case EXIT_RESTART: return "removed, restart needed";
+    case EXIT_DOWNGRADE: return "a newer version is installed";
     default: return "unknown";
     }
 }
@@ -105,11 +106,11 @@ OPTIONS Parse(const std::vector<std::string> &args)
         seen.push_back(key);
 
         bool flag = true;
-        if (key == "QUIET" || key == "REPAIR" || key == "PURGE") {
+        if (key == "QUIET" || key == "REPAIR" || key == "PURGE" || key == "ALLOWDOWNGRADE") {
             if (hasvalue)
                 refuse("option /" + name + " takes no value");
             else
-                (key == "QUIET" ? o.Quiet : key == "REPAIR" ? o.Repair : o.Purge) = true;
+                (key == "QUIET" ? o.Quiet : key == "REPAIR" ? o.Repair : key == "PURGE" ? o.Purge : o.AllowDowngrade) = true;
         } else if (key == "DIR" || key == "LOGFILE") {
             if (value.empty())
                 refuse("option /" + name + " needs a path");

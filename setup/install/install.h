@@ -24,5 +24,8 @@ STRING InitialInstallPath();
 // Loads setup.cfg (FALSE when it cannot be read), chooses the product hook, calls both
 // hooks' stage 0, applies the language variants, sets the product title and chooses the
 // initial install path.
-BOOL LoadSetup();
+// problem (when given) receives why a setup.cfg that was read cannot be used.
+BOOL LoadSetup(STRING *problem = nullptr);
+// TRUE when the earlier installation's version is newer than this setup's.
+BOOL IsDowngrade();
 }  // namespace INSTALL
