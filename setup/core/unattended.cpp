@@ -63,6 +63,7 @@ const char *ExitText(int code)
     case EXIT_NOTX64: return "64-bit product on 32-bit Windows";
     case EXIT_NORIGHTS: return "administrator rights not granted";
     case EXIT_RESTART: return "removed, restart needed";
+    case EXIT_DOWNGRADE: return "a newer version is installed";
     default: return "unknown";
     }
 }
@@ -107,11 +108,11 @@ OPTIONS Parse(const std::vector<std::string> &args)
         seen.push_back(key);
 
         bool flag = true;
-        if (key == "QUIET" || key == "REPAIR" || key == "PURGE") {
+        if (key == "QUIET" || key == "REPAIR" || key == "PURGE" || key == "ALLOWDOWNGRADE") {
             if (hasvalue)
                 refuse("option /" + name + " takes no value");
             else
-                (key == "QUIET" ? o.Quiet : key == "REPAIR" ? o.Repair : o.Purge) = true;
+                (key == "QUIET" ? o.Quiet : key == "REPAIR" ? o.Repair : key == "PURGE" ? o.Purge : o.AllowDowngrade) = true;
         } else if (key == "DIR" || key == "LOGFILE") {
             if (value.empty())
                 refuse("option /" + name + " needs a path");

@@ -4,6 +4,8 @@
 
 #include <shellapi.h>
 
+#include <string>
+
 #include "corvid/base/arvex.h"
 #include "corvid/frame/app.h"
 #include "corvid/os/osys.h"
@@ -14,7 +16,7 @@
 #include "setup/shared/elevation.h"
 #include "setup/shared/hooks.h"
 #include "setup/registration/registration.h"
-#include "setup/install/installwork.h"
+#include "setup/install/installrun.h"
 
 namespace {
 
@@ -98,6 +100,13 @@ void UseScope(bool peruser)
 
 STRING EarlierValue(const char *name) { return REGISTRATION::Read(SETUP::ConfigValue("IniKey").Buffer, name); }
 
+BOOL IsDowngrade()
+{
+    STRING installed = EarlierValue(REGISTRATION::VALUE::DISPLAYVERSION);
+    return REGISTRATION::Installed(SETUP::ConfigValue("IniKey").Buffer) && installed.StrLen > 0 &&
+           SETUPCFG::CompareVersions(installed.Buffer, SETUP::ConfigValue("AppVersion").Buffer) > 0;
+}
+
 STRING InitialInstallPath()
 {
     STRING earlier = EarlierValue(REGISTRATION::VALUE::PATH);
@@ -106,15 +115,35 @@ STRING InitialInstallPath()
     return SETUPCFG::DefaultInstallPath(SETUP::ConfigValue("InstallPath").Buffer, ProgramsBase().Buffer);
 }
 
-BOOL LoadSetup(int requested)
+BOOL LoadSetup(int requested, STRING *problem)
 {
     if (!SETUP::Config.LoadFile("setup.cfg"))
         return FALSE;
+    std::string bytes;
+    HANDLE h = CreateFileA("setup.cfg", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h != INVALID_HANDLE_VALUE) {
+        char buf[65536];
+        DWORD got = 0;
+        while (ReadFile(h, buf, sizeof(buf), &got, nullptr) && got > 0)
+            bytes.append(buf, got);
+        CloseHandle(h);
+    }
+    const char *why = SETUPCFG::ConfigProblem(bytes.data(), bytes.size(), true);
+    if (*why) {
+        if (problem)
+            *problem = why;
+        return FALSE;
+    }
     SETUPHOOKS::ChooseProductHook();
     SETUPHOOKS::CallSetupHook(0, nullptr);
     SETUPHOOKS::CallNewSetupHook(0, App.Language, nullptr, nullptr, nullptr, (intptr_t)&SETUP::Config);
     SETUPCFG::ApplyLanguageVariants(SETUP::Config, SETUP::Text(2980).Buffer);
 
+    if (*(why = SETUPCFG::ConfigProblem(bytes.data(), bytes.size(), SETUP::ConfigValue("AppName").StrLen > 0))) {
+        if (problem)
+            *problem = why;
+        return FALSE;
+    }
     SETUP::ProductTitle = SETUP::ConfigValue("AppName");
     SETUP::ProductTitle.Append(" ").Append(SETUP::ConfigValue("AppVersion"));
     SETUP::ConfigValue("Advertise", "");
@@ -159,8 +188,12 @@ int InstallMain()
 {
     STRING caption = SETUP::Text(2900);
     int requested = RequestedScope();
-    if (!INSTALL::LoadSetup(requested)) {
-        ErrorBox(nullptr, caption.Buffer, "File SETUP.CFG not found.\r(Program already installed?)");
+    STRING problem;
+    if (!INSTALL::LoadSetup(requested, &problem)) {
+        STRING text("File SETUP.CFG not found.\r(Program already installed?)");
+        if (problem.StrLen)
+            text.Append("\r\r").Append(problem).Append(".");
+        ErrorBox(nullptr, caption.Buffer, text.Buffer);
         return 0;
     }
     STRING appname = SETUP::ConfigValue("AppName");
@@ -183,6 +216,9 @@ int InstallMain()
     title.Replace("Arvex", appname.Buffer, 1);
     frame->SetText(title.Buffer);
 
+    STRING rolledback;
+    if (INSTALLRUN::RecoverKilledRun(rolledback))
+        LogPrintf("Install: an earlier run into %s was interrupted; its changes were rolled back\n", rolledback.Buffer);
     int result = frame->hWnd ? frame->Run(InstallSteps, 7) : 0;
     LogPrintf("Install: wizard result %d\n", result);
     if (INSTALL::HandedOver) {
@@ -190,11 +226,7 @@ int InstallMain()
         return 0;
     }
 
-    if (result != 0)
-        SETUPHOOKS::CallSetupHook(1, SETUP::InstallPath.Buffer);
-    SETUPHOOKS::CallNewSetupHook(1, result, nullptr, nullptr, nullptr, 0);
-
-    INSTALLWORK::DeleteAfterExtract();
+    INSTALLRUN::Finish(result);
 
     frame->Show(SW_HIDE);
     if (result != 0) {

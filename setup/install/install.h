@@ -24,7 +24,10 @@ STRING InitialInstallPath();
 // Loads setup.cfg (FALSE when it cannot be read), chooses the product hook, calls both
 // hooks' stage 0, applies the language variants, sets the product title, chooses the
 // scope (requested: /SCOPE, -1 none, 0 machine, 1 user) and the initial install path.
-BOOL LoadSetup(int requested = -1);
+// problem (when given) receives why a setup.cfg that was read cannot be used.
+BOOL LoadSetup(int requested = -1, STRING *problem = nullptr);
+// TRUE when the earlier installation's version is newer than this setup's.
+BOOL IsDowngrade();
 
 // How the scope and architecture of setup.cfg came out for this run.
 enum SCOPESTATE {

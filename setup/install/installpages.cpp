@@ -10,6 +10,7 @@
 #include "setup/core/licensetexts.h"
 #include "setup/core/setupcfg.h"
 #include "setup/install/install.h"
+#include "setup/install/installrun.h"
 #include "setup/shared/elevation.h"
 #include "setup/registration/registration.h"
 
@@ -128,27 +129,46 @@ int WelcomePage(SETUPDIALOG *frame, WIZARDPAGE *page)
     SetDlgItemTextA(frame->hWnd, 10782, title.Buffer);
     STRING message = SETUP::ConfigValue("WelcomeMsg");
     SetDlgItemTextA(frame->hWnd, 10783, SETUPCFG::FirstLine(message).Buffer);
+    if (INSTALL::IsDowngrade()) {
+        STRING installed = INSTALL::EarlierValue(REGISTRATION::VALUE::DISPLAYVERSION);
+        STRING note = SETUP::Text(3041);
+        note.Replace("$VERSION", installed.Buffer, 1);
+        note.Replace("$PROGRAM", SETUP::ConfigValue("AppName").Buffer, 1);
+        message = STRING(message) || "\r\n\r\n" || note;
+    }
     SetDlgItemTextA(page->hWnd, 201, message.Buffer);
 
     page->AddBinding(new RADIOBINDING(221, &SETUP::InstallChoice, 0));
     page->AddBinding(new RADIOBINDING(222, &SETUP::InstallChoice, 1));
     page->AddBinding(new RADIOBINDING(223, &SETUP::InstallChoice, 2));
     EnableWindow(frame->Control(WIZARD_NEXT), TRUE);
-    int result = frame->RunPage(page);
-    // For all users without administrator rights: a second start that has them goes on.
-    while (result == WIZARD_NEXT && INSTALL::ScopeChoosable() && !REGISTRATION::PerUser() && ELEVATION::Needed()) {
-        char program[MAX_PATH + 1] = "";
-        GetModuleFileNameA(nullptr, program, MAX_PATH);
-        if (ELEVATION::Relaunch(program, "/SCOPE:MACHINE") >= 0) {
-            INSTALL::HandedOver = TRUE;
-            return 0;
+    for (;;) {
+        int result = frame->RunPage(page);
+        if (result != WIZARD_NEXT)
+            return result;
+        if (INSTALL::IsDowngrade()) {
+            STRING installed = INSTALL::EarlierValue(REGISTRATION::VALUE::DISPLAYVERSION);
+            STRING question = SETUP::Text(3042);
+            question.Replace("$VERSION", installed.Buffer, 1);
+            question.Replace("$PROGRAM", SETUP::ConfigValue("AppName").Buffer, 1);
+            if (!AskYesNo(page->hWnd, SETUP::Text(2900).Buffer, question.Buffer))
+                continue;
         }
-        STRING text = SETUP::Text(3704);
-        text.Replace("$PROGRAM", SETUP::ConfigValue("AppName").Buffer, 1);
-        ErrorBox(page->hWnd, SETUP::ConfigValue("AppName").Buffer, text.Buffer);
-        result = frame->RunPage(page);
+        // For all users without administrator rights: a second start that has them goes on.
+        if (INSTALL::ScopeChoosable() && !REGISTRATION::PerUser() && ELEVATION::Needed()) {
+            char program[MAX_PATH + 1] = "";
+            GetModuleFileNameA(nullptr, program, MAX_PATH);
+            if (ELEVATION::Relaunch(program, "/SCOPE:MACHINE") >= 0) {
+                INSTALL::HandedOver = TRUE;
+                return 0;
+            }
+            STRING text = SETUP::Text(3704);
+            text.Replace("$PROGRAM", SETUP::ConfigValue("AppName").Buffer, 1);
+            ErrorBox(page->hWnd, SETUP::ConfigValue("AppName").Buffer, text.Buffer);
+            continue;
+        }
+        return result;
     }
-    return result;
 }
 
 int LicensePage(SETUPDIALOG *frame, WIZARDPAGE *page)
@@ -181,8 +201,17 @@ int DestinationPage(SETUPDIALOG *frame, WIZARDPAGE *page)
         EnableWindow(GetDlgItem(page->hWnd, 201), FALSE);
         EnableWindow(GetDlgItem(page->hWnd, 101), FALSE);
     }
-    int result = frame->RunPage(page);
-    SETUP::InstallPath = SETUPCFG::StripTrailingBackslash(SETUP::InstallPath);
+    int result;
+    for (;;) {
+        result = frame->RunPage(page);
+        INSTALLRUN::SetDestination(SETUP::InstallPath);
+        int needed = INSTALLRUN::PathTooLong();
+        if (result != WIZARD_NEXT || needed == 0)
+            break;
+        STRING text;
+        text.Format(SETUP::Text(3043).Buffer, needed);
+        ErrorBox(page->hWnd, SETUP::Text(2900).Buffer, text.Buffer);
+    }
     LogPrintf("Destination: %s\n", SETUP::InstallPath.Buffer);
     return result;
 }

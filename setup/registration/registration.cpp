@@ -48,8 +48,6 @@ std::vector<REGVALUE> Values(STRINGARRAY &cfg, const STRING &installpath, const 
         Text(VALUE::DISPLAYNAME, ConfigValue(cfg, "StartmenuName")),
         Text(VALUE::DISPLAYVERSION, ConfigValue(cfg, "AppVersion")),
         Text(VALUE::DISPLAYICON, path || "\\" || ConfigValue(cfg, "UninstallIcon")),
-        Text(VALUE::PUBLISHER, ConfigValue(cfg, "Publisher", DEFAULT_PUBLISHER)),
-        Text(VALUE::URLINFOABOUT, ConfigValue(cfg, "PublisherURL", DEFAULT_PUBLISHERURL)),
         Text(VALUE::APPNAME, ConfigValue(cfg, "AppName")),
         Text(VALUE::VERSION, ConfigValue(cfg, "AppVersion")),
         Text(VALUE::UNINSTALLSTRING, command),
@@ -62,6 +60,11 @@ std::vector<REGVALUE> Values(STRINGARRAY &cfg, const STRING &installpath, const 
         Number(VALUE::NOREPAIR, 1),
         Text(VALUE::QUIETUNINSTALLSTRING, STRING(UNATTENDED::QuietCommand(command.Buffer).c_str())),
     };
+    // The maker's name and address only as setup.cfg gives them.
+    if (ConfigValue(cfg, "Publisher").StrLen > 0)
+        v.insert(v.begin() + 3, Text(VALUE::PUBLISHER, ConfigValue(cfg, "Publisher")));
+    if (ConfigValue(cfg, "PublisherURL").StrLen > 0)
+        v.insert(v.begin() + (v[3].Name == VALUE::PUBLISHER ? 4 : 3), Text(VALUE::URLINFOABOUT, ConfigValue(cfg, "PublisherURL")));
     if (cfg.HasKey("UninstallEmail")) {
         STRING mail = ConfigValue(cfg, "UninstallEmail");
         if (mail.Find(";"))

@@ -19,7 +19,7 @@
 #include "setup/shared/elevation.h"
 #include "setup/shared/hooks.h"
 #include "setup/install/install.h"
-#include "setup/install/installwork.h"
+#include "setup/install/installrun.h"
 #include "setup/shared/setup.h"
 #include "setup/registration/registration.h"
 #include "setup/uninstall/uninstallremoval.h"
@@ -118,9 +118,9 @@ int HandOverElevated(const char *programpath, const char *what)
     return rc;
 }
 
-BOOL RetryNever(void *, const STRING &failed)
+BOOL RetryNever(void *, const STRING &failed, const STRING &reason)
 {
-    Log.Line("cannot extract %s; not retried", failed.Buffer);
+    Log.Line("cannot extract %s: %s; not retried", failed.Buffer, reason.Buffer);
     return FALSE;
 }
 
@@ -182,8 +182,12 @@ int Install(const char *programpath)
     }
     char cwd[MAX_PATH + 1] = "";
     GetCurrentDirectoryA(sizeof(cwd), cwd);
-    if (!cfgthere || !INSTALL::LoadSetup(Options.Scope)) {
-        Log.Line("setup.cfg %s in %s", cfgthere ? "cannot be read" : "not found", cwd);
+    STRING problem;
+    if (!cfgthere || !INSTALL::LoadSetup(Options.Scope, &problem)) {
+        if (problem.StrLen)
+            Log.Line("setup.cfg in %s cannot be used: %s", cwd, problem.Buffer);
+        else
+            Log.Line("setup.cfg %s in %s", cfgthere ? "cannot be read" : "not found", cwd);
         return Log.End(EXIT_NOCONFIG);
     }
     if (INSTALL::ScopeState != INSTALL::SCOPE_OK) {
@@ -203,6 +207,9 @@ int Install(const char *programpath)
         return Log.End(EXIT_NOCONFIG);
     }
     Log.Line("product %s from %s", SETUP::ProductTitle.Buffer, cwd);
+    STRING rolledback;
+    if (INSTALLRUN::RecoverKilledRun(rolledback))
+        Log.Line("an earlier run into %s was interrupted; its changes were rolled back", rolledback.Buffer);
     STRING warning = SETUP::ConfigValue("WelcomeWarning");
     if (warning.StrLen > 0)
         Log.Line("notice of setup.cfg: %s", warning.Buffer);
@@ -220,17 +227,32 @@ int Install(const char *programpath)
         Log.Line("the same version is installed; nothing to do (/REPAIR installs it again)");
         return Log.End(EXIT_NOTHINGTODO);
     }
-    Log.Line("%s", repair ? "repair" : atoi(choice.Value.Buffer) == 2 ? "update" : "new installation");
+    if (INSTALL::IsDowngrade()) {
+        if (!Options.AllowDowngrade) {
+            Log.Line("version %s is installed, newer than %s; nothing done (/ALLOWDOWNGRADE installs the older version)",
+                     installed.Buffer, SETUP::ConfigValue("AppVersion").Buffer);
+            return Log.End(EXIT_DOWNGRADE);
+        }
+        Log.Line("version %s replaces the newer version %s (/ALLOWDOWNGRADE)", SETUP::ConfigValue("AppVersion").Buffer,
+                 installed.Buffer);
+        SETUP::InstallChoice = "2";
+    }
+    Log.Line("%s", repair ? "repair" : atoi(SETUP::InstallChoice.Buffer) == 2 ? "update" : "new installation");
 
-    if (atoi(choice.Value.Buffer) > 0) {
+    if (atoi(SETUP::InstallChoice.Buffer) > 0) {
         if (!Options.Dir.empty() && !SameFolder(Options.Dir.c_str(), SETUP::InstallPath.Buffer))
             Log.Line("/DIR ignored: an update or repair goes to the earlier folder");
     } else if (!Options.Dir.empty()) {
         SETUP::InstallPath = Options.Dir.c_str();
     }
-    if (SETUP::InstallPath.StrLen > 0 && SETUP::InstallPath.Buffer[SETUP::InstallPath.StrLen - 1] == '\\')
-        SETUP::InstallPath.Truncate(SETUP::InstallPath.StrLen - 1);
+    INSTALLRUN::SetDestination(SETUP::InstallPath);
     Log.Line("destination %s", SETUP::InstallPath.Buffer);
+    if (int needed = INSTALLRUN::PathTooLong()) {
+        Log.Line("refused: the destination folder is too long: the installation and its removal would need paths of "
+                 "%d characters, Windows allows %d",
+                 needed, (int)SETUPCFG::PATH_LIMIT);
+        return Log.End(EXIT_BADOPTION);
+    }
 
     if (SETUP::NewSetupHook == SETUP::NewSetupHookKIV) {
         SETUP::CarryOverAnswer = Options.CarryOver ? 1 : 0;
@@ -239,28 +261,24 @@ int Install(const char *programpath)
                  SETUP::KivCarriesOver() ? "carried over" : "left where they are");
     }
 
-    SETUPHOOKS::CallNewSetupHook(6, 0, nullptr, nullptr, nullptr, atoi(SETUP::InstallChoice.Buffer));
-    STRING files("");
-    uint64_t bytes = 0;
-    INSTALLWORK::COPYCALLS calls{RetryNever, nullptr, OverwriteAnswer, nullptr};
-    BOOL complete = INSTALLWORK::CopyProductFiles(calls, files, bytes);
+    INSTALLRUN::ANSWERS answers{RetryNever, nullptr, OverwriteAnswer, nullptr, nullptr, nullptr, nullptr};
+    const INSTALLRUN::RESULT &result = INSTALLRUN::CopyFiles(answers);
     int code = EXIT_DONE;
-    if (!complete) {
-        Log.Line("extraction failed; files extracted so far stay, nothing is registered");
+    if (result.Outcome == INSTALLRUN::EXTRACTFAILED) {
+        Log.Line("extraction failed: %s; the folder is put back as it was, nothing is registered",
+                 result.Reason.Buffer);
         code = EXIT_EXTRACTFAILED;
     } else {
-        int count = (int)Fields(files).size();
-        Log.Line("%d files installed (%llu bytes)", count, (unsigned long long)bytes);
-        if (!REGISTRATION::Write(SETUP::Config, SETUP::InstallPath, files, bytes)) {
-            Log.Line("the uninstall registration %s cannot be written", inikey.Buffer);
+        Log.Line("%d files installed (%llu bytes)", result.Count, (unsigned long long)result.Bytes);
+        if (result.Outcome == INSTALLRUN::REGISTRYFAILED) {
+            Log.Line("the uninstall registration %s cannot be written: %s; the folder is put back as it was",
+                     inikey.Buffer, result.Reason.Buffer);
             code = EXIT_REGISTRYFAILED;
         } else if (inikey.StrLen > 0) {
             Log.Line("registered as %s%s", REGISTRATION::KEYPATH, inikey.Buffer);
         } else {
             Log.Line("no IniKey: no uninstall registration");
         }
-        SETUPHOOKS::CallSetupHook(7, SETUP::InstallPath.Buffer);
-        SETUPHOOKS::CallNewSetupHook(7, 0, nullptr, nullptr, nullptr, 0);
     }
 
     if (code == EXIT_DONE) {
@@ -273,7 +291,7 @@ int Install(const char *programpath)
         if (common && REGISTRATION::PerUser()) {
             Log.Line("/STARTMENU:ALL: a product for the current user goes into the user's Start menu");
             common = false;
-        } else if (common && !INSTALLWORK::FolderUsable(INSTALLWORK::ProgramsFolder(10))) {
+        } else if (common && !INSTALLRUN::FolderUsable(INSTALLRUN::ProgramsFolder(10))) {
             Log.Line("the all-users Start menu cannot be written; the user's is used");
             common = false;
         }
@@ -282,14 +300,12 @@ int Install(const char *programpath)
             Log.Line("/DESKTOP ignored: setup.cfg offers no desktop entry");
             desktop = false;
         }
-        SHORTCUTCHOICE c = INSTALLWORK::ShortcutChoice(menu != STARTMENU_NONE, common, desktop);
-        int made = INSTALLWORK::MakeShortcuts(c);
+        SHORTCUTCHOICE c = INSTALLRUN::ShortcutChoice(menu != STARTMENU_NONE, common, desktop);
+        int made = INSTALLRUN::MakeShortcuts(c);
         Log.Line("Start menu: %s; desktop entry: %s; %d shortcuts made",
                  menu == STARTMENU_NONE ? "none" : c.StartFolder.Buffer, desktop ? "yes" : "no", made);
-        SETUPHOOKS::CallSetupHook(1, SETUP::InstallPath.Buffer);
     }
-    SETUPHOOKS::CallNewSetupHook(1, code == EXIT_DONE ? 1 : 0, nullptr, nullptr, nullptr, 0);
-    INSTALLWORK::DeleteAfterExtract();
+    INSTALLRUN::Finish(code == EXIT_DONE ? 1 : 0);
     if (code == EXIT_DONE)
         Log.Line("%s installed", appname.Buffer);
     return Log.End(code);
