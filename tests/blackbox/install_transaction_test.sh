@@ -155,7 +155,7 @@ inst_page "Welcome"
 bb_assert_contains "$(bb_drive text --pid "$BB_WINPID" "${FRAME[@]}" --id 201 | tr -d '\r')" \
     "version 1.0 of Sample Editor, newer than this one, is installed" "welcome page note"
 inst_next
-bb_drive wait-window --pid "$BB_WINPID" --class '#32770' --title-has Arvex >/dev/null
+bb_drive wait-window --pid "$BB_WINPID" --class '#32770' --title "Sample Editor Setup" --id 6 >/dev/null
 bb_screenshot downgrade-question
 bb_assert_contains "$(bb_drive msgbox --pid "$BB_WINPID" --answer no | tr -d '\r')" \
     "replace it with this older version?" "downgrade question"

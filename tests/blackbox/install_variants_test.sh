@@ -100,6 +100,7 @@ PY
 rm -f "$SRC/custom.fil"
 to_copy_page GER
 question() {
+    bb_drive wait-window --pid "$BB_WINPID" --class '#32770' --title "$RETRY_CAPTION" --id 6 >/dev/null
     bb_assert_contains "$(bb_drive msgbox --pid "$BB_WINPID" --answer "$1" | tr -d '\r')" "broken.txt" "retry question"
 }
 # The question is captioned as the frame is.
