@@ -2,7 +2,7 @@
 # 64-bit Windows: in a 64-bit Wine prefix of this test's own, the 32-bit setup.exe
 # installs a 64-bit product quietly into the 64-bit program files folder and registers
 # it in the 64-bit registry view (nothing under Wow6432Node); the registered quiet
-# command removes it again. A 32-bit product in the same prefix keeps to the 32-bit
+# command removes it again, and so do the uninstaller's pages. A 32-bit product in the same prefix keeps to the 32-bit
 # folder and view, a per-user 64-bit one to the user's folder and keys. The wizard
 # proposes the 64-bit folder. (The 32-bit prefix's refusal is in scope_test.sh.)
 # Usage: scope64_test.sh BIN_DIR (setup.exe, sample/, linkprobe.exe, guidriver.exe)
@@ -60,12 +60,21 @@ LOCAL=$(inst_folder "Local AppData")
 PLACES=("$PF64" "$PF32" "$LOCAL\\Programs")
 MENUU=$(inst_unix "$(inst_folder Programs)\\$MENU")
 DESKTOPU=$(inst_unix "$(inst_folder Desktop)")
+TEMPU=$(inst_unix "$(inst_wine wine cmd /c echo %TEMP%)")
+case "$(realpath -m "$TEMPU")/" in
+"$(realpath "$WINEPREFIX")"/drive_c/?*/*) ;;
+*) bb_fail "the temp folder \"$TEMPU\" is not inside the prefix" ;;
+esac
 
 forget64() {
     local k p
     for k in "$KEY64" "$KEY32" "$KEYUSER"; do reg64 delete "$k" /f || true; done
     for p in "${PLACES[@]}"; do rm -rf "$(inst_unix "$p\\Arvex")"; done
     rm -rf "$MENUU" "$DESKTOPU"/*" 64".[lL][nN][kK]
+    # The prefix is kept and never restarted: what removals left for the next restart
+    # goes now.
+    rm -rf "${TEMPU:?}"/*
+    bb_reg delete 'HKLM\System\CurrentControlSet\Control\Session Manager' /v PendingFileRenameOperations /f || true
 }
 # Last of all: this prefix's server and everything it still runs.
 stop_server() {
@@ -88,11 +97,12 @@ quiet_run() {
 }
 log_has() { grep -qF "$1" "$LOGU" || bb_fail "log lacks \"$1\": $(cat "$LOGU")"; }
 
-# ARCH SCOPE PLACE REGISTERED SCOPEOPTION LOGLINE: one quiet installation and its
-# removal. PLACE is the folder InstallPath goes below, REGISTERED the one key that
-# holds the registration (the other two must not exist).
+# ARCH SCOPE PLACE REGISTERED SCOPEOPTION LOGLINE REMOVAL: one quiet installation and
+# its removal by the registered command, quiet or (REMOVAL "wizard") through the
+# uninstaller's pages. PLACE is the folder InstallPath goes below, REGISTERED the one key
+# that holds the registration (the other two must not exist).
 round() {
-    local arch=$1 scope=$2 place=$3 registered=$4 option=$5 logline=$6 k p
+    local arch=$1 scope=$2 place=$3 registered=$4 option=$5 logline=$6 removal=$7 k p
     local dest="$place\\Arvex\\Sample Editor"
     local destu
     destu=$(inst_unix "$dest")
@@ -122,33 +132,64 @@ round() {
     inst_link "$(inst_folder Desktop)\\Quick note 64.lnk" "$dest\\sample.exe" "/quick" "$dest" ":0" "Quick note 64"
 
     # Removed by the command the system's list of programs would run.
-    local cmd exe files f aside args listed
+    local cmd exe files protect f args listed
     cmd=$(value64 "$registered" QuietUninstallString)
     bb_assert_eq "\"$dest\\Setup.exe\" -remove \"$KEY\"$option /QUIET" "$cmd" "$arch/$scope: QuietUninstallString"
     files=$(value64 "$registered" UninstallFiles)
+    protect=
+    if [ "$removal" = wizard ]; then
+        cmd=$(value64 "$registered" UninstallString)
+        protect=$(value64 "$registered" UninstallProtect || true)
+    fi
     exe=$(sed -n 's/^"\([^"]*\)".*/\1/p' <<<"$cmd")
     read -r -a args <<<"$(sed 's/^"[^"]*" //; s/"//g' <<<"$cmd")"
-    quiet_run 0 "$exe" "${args[@]}"
-    log_has "registration removed"
+    if [ "$removal" = wizard ]; then
+        wizard_removal "$exe" "${args[@]}"
+    else
+        quiet_run 0 "$exe" "${args[@]}"
+        log_has "registration removed"
+        [ -z "$(find "$destu" -type f 2>/dev/null)" ] || bb_fail "$arch/$scope: files are left: $(find "$destu" -type f)"
+    fi
     has_key "$registered" && bb_fail "$arch/$scope: the registration is left"
     IFS='|' read -r -a listed <<<"$files"
     for f in "${listed[@]}"; do
-        [ -z "$f" ] || [ ! -e "$destu/${f//\\//}" ] || bb_fail "$arch/$scope: installed file $f is left"
+        [ -n "$f" ] || continue
+        # The uninstaller keeps a file whose name (without its folder) the protection list holds.
+        if printf '|%s|' "$protect" | grep -qiF "|${f##*[\\/]}|"; then
+            [ -e "$destu/${f//\\//}" ] || bb_fail "$arch/$scope: protected file $f was removed"
+        else
+            [ ! -e "$destu/${f//\\//}" ] || bb_fail "$arch/$scope: installed file $f is left"
+        fi
     done
-    [ -z "$(find "$destu" -type f 2>/dev/null)" ] || bb_fail "$arch/$scope: files are left: $(find "$destu" -type f)"
     [ ! -e "$MENUU" ] || bb_fail "$arch/$scope: the Start-menu folder is left"
     for f in "Quick note 64" "Sample Editor 64"; do
         [ ! -e "$DESKTOPU/$f.lnk" ] && [ ! -e "$DESKTOPU/$f.LNK" ] || bb_fail "$arch/$scope: desktop link $f is left"
     done
-    # The running Setup.exe went to a folder below temp, to go at the next restart.
-    aside=$(sed -n 's/.*were moved to \(.*\); they go at the next restart.*$/\1/p' "$LOGU" | tr -d '\r')
-    case "$aside" in *\\ArvexRemoved-*) rm -rf "$(inst_unix "$aside")" ;; esac
     forget64
 }
 
-round x64 machine "$PF64" "$KEY64" "" "installing for all users, as a 64-bit product"
-round x86 machine "$PF32" "$KEY32" "" "installing for all users"
-round x64 user "$LOCAL\\Programs" "$KEYUSER" " /SCOPE:USER" "installing for the current user, as a 64-bit product"
+# EXE ARGS...: the uninstaller as a user runs it: the confirmation, then the pages of
+# its copy below temp, which must find the registration in the same place.
+wizard_removal() {
+    bb_start "$@"
+    local first=$BB_WINPID pid caption=(--class "#32770" --title "Sample Editor Uninstall")
+    bb_assert_contains "$(bb_drive msgbox --pid "$first" --answer yes)" "remove Sample Editor" "confirmation"
+    bb_expect_exit 0 60
+    bb_drive wait-window "${caption[@]}" --timeout 30000 >/dev/null
+    pid=$(bb_try list-windows "${caption[@]}" | sed -n 's/.* pid=\([0-9]*\) .*/\1/p' | head -1)
+    [ -n "$pid" ] && [ "$pid" != "$first" ] || bb_fail "the wizard does not run in a relaunched copy"
+    bb_drive click "${caption[@]}" --id 10781 >/dev/null
+    bb_drive state "${caption[@]}" --id 221 --expect "checked=1" click --id 10781 >/dev/null
+    bb_drive state "${caption[@]}" --id 2 --expect "enabled=1" --timeout 30000 >/dev/null
+    bb_screenshot x64-removed
+    bb_drive click "${caption[@]}" --id 2 >/dev/null
+    bb_wait_process_gone "$pid" || bb_fail "the relaunched copy did not end"
+}
+
+round x64 machine "$PF64" "$KEY64" "" "installing for all users, as a 64-bit product" quiet
+round x86 machine "$PF32" "$KEY32" "" "installing for all users" quiet
+round x64 user "$LOCAL\\Programs" "$KEYUSER" " /SCOPE:USER" "installing for the current user, as a 64-bit product" quiet
+round x64 machine "$PF64" "$KEY64" "" "installing for all users, as a 64-bit product" wizard
 
 # The wizard proposes the 64-bit folder for a 64-bit product.
 inst_cfg Architecture x64
