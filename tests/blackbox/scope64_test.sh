@@ -2,9 +2,10 @@
 # 64-bit Windows: in a 64-bit Wine prefix of this test's own, the 32-bit setup.exe
 # installs a 64-bit product quietly into the 64-bit program files folder and registers
 # it in the 64-bit registry view (nothing under Wow6432Node); the registered quiet
-# command removes it again, and so do the uninstaller's pages. A 32-bit product in the same prefix keeps to the 32-bit
-# folder and view, a per-user 64-bit one to the user's folder and keys. The wizard
-# proposes the 64-bit folder. (The 32-bit prefix's refusal is in scope_test.sh.)
+# command removes it again, and so do the uninstaller's pages. A 32-bit product in the
+# same prefix keeps to the 32-bit folder and view, a per-user 64-bit one to the user's
+# folder and keys. The wizard proposes the 64-bit folder. (The 32-bit prefix's refusal
+# is in scope_test.sh.)
 # Usage: scope64_test.sh BIN_DIR (setup.exe, sample/, linkprobe.exe, guidriver.exe)
 set -euo pipefail
 BIN=$(cd "${1:?scope64_test.sh needs the folder of the built programs}" && pwd)
