@@ -21,6 +21,8 @@ enum EXITCODE {
     EXIT_FOLDERSKEPT = 7,     // removal done, but remove-all kept a folder it must not delete
     EXIT_NOLOG = 8,           // the log file could not be opened; nothing done
     EXIT_NOLANGUAGE = 9,      // no language library beside setup; nothing done
+    EXIT_DAMAGED = 10,        // single file: its payload does not match its checksum; nothing done
+    EXIT_UNPACKFAILED = 11,   // single file: its files could not be placed below TEMP; nothing done
     EXIT_RESTART = 3010,      // removal done; files in use go at the next restart
 };
 

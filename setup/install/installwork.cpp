@@ -5,6 +5,7 @@
 #include "corvid/base/arvex.h"
 #include "corvid/os/osys.h"
 #include "corvid/os/osysfile.h"
+#include "setup/archive/payload.h"
 #include "setup/core/installinfo.h"
 #include "setup/shared/setup.h"
 #include "setup/install/shelllinks.h"
@@ -87,7 +88,7 @@ BOOL CopyProductFiles(const COPYCALLS &calls, STRING &files, uint64_t &bytes)
     SETUP::ConfigValue("AskOverwrite", "");
     SETUP::ConfigValue("ProtectedFiles", "");
     BOOL complete = ExtractArchive(calls, "setup.fil", TRUE, files, bytes);
-    if (complete && OSYS::FileExists("custom.fil"))
+    if (complete && (OSYS::FileExists("custom.fil") || PAYLOAD::FindPart("custom.fil")))
         complete = ExtractArchive(calls, "custom.fil", FALSE, files, bytes);
     if (!complete)
         return FALSE;
