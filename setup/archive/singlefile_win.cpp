@@ -269,6 +269,10 @@ SINGLEFILE::STATE SINGLEFILE::Place(SOURCE &source)
             return Fail(DAMAGED, "the setup program inside the installer cannot be rebuilt: its checksum differs");
     }
 
+    // A helper process that the system starts for this process's desktop on its first
+    // use (Wine's desktop window, for one) inherits the current directory: started
+    // inside the private folder, it would keep the folder from being removed.
+    GetDesktopWindow();
     char temp[MAX_PATH];
     DWORD n = GetEnvironmentVariableA("TEMP", temp, sizeof(temp));
     DWORD attributes = n == 0 || n >= sizeof(temp) ? INVALID_FILE_ATTRIBUTES : GetFileAttributesA(temp);
@@ -344,12 +348,24 @@ bool SINGLEFILE::WriteFile(const char *name, SOURCE &source, const std::string &
 
 void SINGLEFILE::RemoveFolder()
 {
-    for (const STRING &f : placed)
-        if (!DeleteFileA(f.Buffer))
+    for (const STRING &f : placed) {
+        if (!DeleteFileA(f.Buffer)) {
+            LogPrintf("SINGLEFILE: %s stays until the next restart: %s\n", f.Buffer, LastErrorText().c_str());
             MoveFileExA(f.Buffer, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+        }
+    }
     placed.clear();
-    if (!folder.IsNull() && !RemoveDirectoryA(folder.Buffer))
+    // A program the run started (a shell helper that makes a link, say) may still be
+    // using the folder as its current directory for a moment.
+    bool removed = folder.IsNull() || RemoveDirectoryA(folder.Buffer);
+    for (int attempt = 0; !removed && attempt < 30; attempt++) {
+        Sleep(100);
+        removed = RemoveDirectoryA(folder.Buffer) || GetLastError() == ERROR_FILE_NOT_FOUND;
+    }
+    if (!removed) {
+        LogPrintf("SINGLEFILE: %s stays until the next restart: %s\n", folder.Buffer, LastErrorText().c_str());
         MoveFileExA(folder.Buffer, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+    }
     folder = STRING();
     program = STRING();
 }
