@@ -355,6 +355,22 @@ void SINGLEFILE::RemoveFolder()
         }
     }
     placed.clear();
+    // What the run added to the folder (a hook's own files) goes with it; links are not
+    // followed, folders below it are left.
+    if (!folder.IsNull()) {
+        WIN32_FIND_DATAA found;
+        HANDLE find = FindFirstFileA((folder || "\\*").Buffer, &found);
+        if (find != INVALID_HANDLE_VALUE) {
+            do {
+                if (!(found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))) {
+                    STRING f = folder || "\\" || found.cFileName;
+                    SetFileAttributesA(f.Buffer, FILE_ATTRIBUTE_NORMAL);
+                    DeleteFileA(f.Buffer);
+                }
+            } while (FindNextFileA(find, &found));
+            FindClose(find);
+        }
+    }
     // A program the run started (a shell helper that makes a link, say) may still be
     // using the folder as its current directory for a moment.
     bool removed = folder.IsNull() || RemoveDirectoryA(folder.Buffer);

@@ -6,13 +6,14 @@
 # changed byte anywhere in the payload, or a cut download, is refused before anything
 # is placed. Signed with a code-signing certificate of the test's own CA: every signature
 # (the file, the installed setup.exe and libraries) checked with osslsigncode.
-# Usage: singlefile_test.sh BIN_DIR PACKAGER PRODUCT_DIR CUSTOM_DIR
+# Usage: singlefile_test.sh BIN_DIR PACKAGER PRODUCT_DIR CUSTOM_DIR HOOK_DLL
 set -euo pipefail
 . "$(dirname "$0")/lib.sh"
 bb_init "$1"
 PACKAGER=$2
 PRODUCT=$3
 CUSTOM=$4
+HOOKDLL=$5
 . "$(dirname "$0")/install_lib.sh"
 
 DEST='C:\bbtest\Sample Editor single'
@@ -103,6 +104,25 @@ inst_link "$menu\\Uninstall Sample Editor.lnk" "$DEST\\setup.exe" "-remove $KEY"
 rm -f "$EXE"
 remove_registered
 no_private_folders
+
+# --- A setup hook inside the single file: loaded from the private folder, called at its
+# stages, and gone with the folder.
+HOOKED="$BB_TMP/hooked"
+cp -rp "$SRC" "$HOOKED"
+cp "$HOOKDLL" "$HOOKED/SETUPHOOK.dll"
+"$PACKAGER" --product "$PRODUCT" --custom "$CUSTOM" --single-file "$BB_TMP/SampleHook.exe" "$HOOKED" \
+    >"$BB_ARTEFACTS/packager-hook.out" 2>&1 || bb_fail "packager: $(cat "$BB_ARTEFACTS/packager-hook.out")"
+EXE=$(alone "$BB_TMP/SampleHook.exe" SampleHook.exe)
+HOOKLOG="$BB_TMP/hook.log"
+export SETUPHOOK_LOG="$(bb_winpath "$HOOKLOG")"
+quiet_run 0 "$EXE" /QUIET "/DIR:$DEST" /STARTMENU:NONE
+unset SETUPHOOK_LOG
+cp "$HOOKLOG" "$BB_ARTEFACTS/hook.log"
+grep -qxF "old 7 $DEST" <(tr -d '\r' <"$HOOKLOG") || bb_fail "the hook's stage 7 call is missing: $(cat "$HOOKLOG")"
+grep -q "^new 6 " "$HOOKLOG" || bb_fail "the hook's stage 6 call is missing: $(cat "$HOOKLOG")"
+no_private_folders
+rm -f "$EXE"
+remove_registered
 
 # --- Through the wizard, from another empty folder.
 EXE=$(alone "$SINGLE" SampleSF.exe)
