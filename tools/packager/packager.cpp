@@ -116,6 +116,10 @@ bool ParseOptions(const std::vector<std::string> &args, OPTIONS &o, std::string 
         error = "--sign and --timestamp sign the single file: give --single-file too";
         return false;
     }
+    if (!o.signing.Timestamp.empty() && !o.signing.Wanted()) {
+        error = "--timestamp stamps a signature: give --sign too";
+        return false;
+    }
     if (o.signing.Wanted() != !o.signing.PasswordFile.empty()) {
         error = o.signing.Wanted() ? "--sign needs --sign-password-file" : "--sign-password-file without --sign";
         return false;
