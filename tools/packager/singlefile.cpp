@@ -245,6 +245,8 @@ int WriteSingleFile(const SINGLEFILEJOB &job, std::vector<std::string> &notes, s
     recipefile.Bytes = PAYLOAD::RecipeBytes(recipe);
     sources.push_back(recipefile);
 
+    if (!job.Config.empty() && FindIn(files, "setup.cfg").empty())
+        files.push_back("setup.cfg");
     std::sort(files.begin(), files.end());
     std::string outputname = BaseName(job.Output);
     for (const std::string &name : files) {
@@ -256,6 +258,8 @@ int WriteSingleFile(const SINGLEFILEJOB &job, std::vector<std::string> &notes, s
         s.Item.Kind = PAYLOAD::FILE_PLACED;
         s.Item.Name = name;
         s.Path = job.SetupFolder + "/" + name;
+        if (folded == "setup.cfg" && !job.Config.empty())
+            s.Path = job.Config;
         if (job.Signing.Wanted() && IsLibraryToSign(name)) {
             std::string signedcopy = scratch.Make(job.Output, name);
             if (!SignFile(job.Signing, s.Path, signedcopy, error))

@@ -16,6 +16,7 @@ struct SINGLEFILEJOB {
     std::string SetupFolder;  // setup.exe, setup.cfg, the libraries, texts, hooks
     std::string Archives;     // where setup.fil (and custom.fil) are
     SIGNING Signing;
+    std::string Config;       // the setup.cfg to pack when not the setup folder's (converted)
 };
 
 // Writes the program beside Output and moves it over Output when it is whole. Returns 0,
