@@ -41,11 +41,12 @@ private:
     struct SOURCE;
     STATE Fail(STATE state, const std::string &why);
     STATE Place(SOURCE &source);
-    bool WriteFile(const char *name, SOURCE &source, const std::string &data, unsigned long long offset,
+    bool PlaceFile(const char *name, SOURCE &source, const std::string &data, unsigned long long offset,
                    unsigned long long size);
     void RemoveFolder();
 
     std::string reason;
     STRING folder, program;
     std::vector<STRING> placed;
+    void *lock = nullptr;  // the own file, open for the whole run so that nobody writes it
 };

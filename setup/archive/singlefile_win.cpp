@@ -291,10 +291,10 @@ SINGLEFILE::STATE SINGLEFILE::Place(SOURCE &source)
     if (folder.IsNull())
         return Fail(FAILED, "no private folder could be made below the temporary folder");
 
-    if (!WriteFile("setup.exe", source, stub, 0, 0))
+    if (!PlaceFile("setup.exe", source, stub, 0, 0))
         return FAILED;
     for (const PAYLOAD::ITEM &item : source.items) {
-        if (item.Kind == PAYLOAD::FILE_PLACED && !WriteFile(item.Name.c_str(), source, std::string(), t.Start + item.Offset, item.Size))
+        if (item.Kind == PAYLOAD::FILE_PLACED && !PlaceFile(item.Name.c_str(), source, std::string(), t.Start + item.Offset, item.Size))
             return FAILED;
     }
     for (const PAYLOAD::ITEM &item : source.items) {
@@ -310,12 +310,14 @@ SINGLEFILE::STATE SINGLEFILE::Place(SOURCE &source)
                   (unsigned long long)part.Offset);
     }
     program = folder || "\\setup.exe";
+    lock = own.handle;
+    own.handle = INVALID_HANDLE_VALUE;
     LogPrintf("SINGLEFILE: %u files placed in %s\n", unsigned(placed.size()), folder.Buffer);
     return READY;
 }
 
 // Writes data, or size bytes of the own file from offset, as folder\name.
-bool SINGLEFILE::WriteFile(const char *name, SOURCE &source, const std::string &data, unsigned long long offset,
+bool SINGLEFILE::PlaceFile(const char *name, SOURCE &source, const std::string &data, unsigned long long offset,
                            unsigned long long size)
 {
     STRING path = folder || "\\" || name;
@@ -388,6 +390,10 @@ void SINGLEFILE::RemoveFolder()
 
 void SINGLEFILE::Finish()
 {
+    if (lock) {
+        CloseHandle(static_cast<HANDLE>(lock));
+        lock = nullptr;
+    }
     if (folder.IsNull())
         return;
     PAYLOAD::ClearParts();

@@ -16,7 +16,7 @@ import unittest
 PACKAGER, WORK = sys.argv[1:3]
 SUFFIXES = '.eng,.ger,.fra,.hun'
 LIBRARIES = ['setupenglish.dll', 'setupgerman.dll', 'setupfrench.dll', 'setuphungarian.dll']
-CFG = ('AppName=Probe\r\nIniKey=ArvexProbe\r\nCopyToDest=setup.exe|' + '|'.join(LIBRARIES) + '\r\n'
+CFG = ('AppName=Probe\r\nAppVersion=1.0\r\nIniKey=ArvexProbe\r\nCopyToDest=setup.exe|' + '|'.join(LIBRARIES) + '\r\n'
        'Advertise=advert.cfg\r\n').encode('cp1252')
 
 
