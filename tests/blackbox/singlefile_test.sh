@@ -179,16 +179,16 @@ for spot in "directory:$((start + 20))" "setup.cfg-or-library:$((start + paysize
     name=${spot%%:*}
     damage "${spot#*:}" "damaged-$name.exe"
     EXE=$(alone "$BB_TMP/damaged-$name.exe" SampleSF.exe)
-    quiet_run 10 "$EXE" /QUIET "/DIR:$DEST"
+    quiet_run 15 "$EXE" /QUIET "/DIR:$DEST"
     log_has "does not match its SHA-256 checksum"
-    log_has "exit code 10 (installer damaged)"
+    log_has "exit code 15 (installer damaged)"
     [ ! -e "$DESTU" ] || bb_fail "a damaged single file ($name) installed something"
     bb_reg_has_key "$REGKEY" && bb_fail "a damaged single file ($name) registered the product"
     no_private_folders
 done
 head -c $((total - 5000)) "$SINGLE" >"$BB_TMP/cut.exe"
 EXE=$(alone "$BB_TMP/cut.exe" SampleSF.exe)
-quiet_run 10 "$EXE" /QUIET "/DIR:$DEST"
+quiet_run 15 "$EXE" /QUIET "/DIR:$DEST"
 log_has "the data behind the program is no payload"
 [ ! -e "$DESTU" ] || bb_fail "a cut single file installed something"
 # The wizard says so in a box, in the user's language, and installs nothing either.
@@ -198,10 +198,10 @@ bb_drive wait-window --pid "$BB_WINPID" --class "#32770" --timeout 60000 >/dev/n
 bb_screenshot damaged-box
 text=$(bb_msgbox ok | tr -d '\r')
 bb_assert_contains "$text" "This installer is damaged" "box of a damaged single file"
-bb_expect_exit 10
+bb_expect_exit 15
 bb_start "$EXE" /LANG:GER
 bb_assert_contains "$(bb_msgbox ok | tr -d '\r')" "Installationsprogramm ist beschädigt" "German box"
-bb_expect_exit 10
+bb_expect_exit 15
 [ ! -e "$DESTU" ] || bb_fail "the wizard of a damaged single file installed something"
 no_private_folders
 
@@ -256,7 +256,7 @@ PY
 rm -f "$EXE"
 remove_registered
 EXE=$(alone "$BB_TMP/signed-damaged.exe" SampleSigned.exe)
-quiet_run 10 "$EXE" /QUIET "/DIR:$DEST"
+quiet_run 15 "$EXE" /QUIET "/DIR:$DEST"
 log_has "does not match its SHA-256 checksum"
 [ ! -e "$DESTU" ] || bb_fail "a damaged signed single file installed something"
 no_private_folders
