@@ -136,7 +136,7 @@ inst_next
 inst_page "Destination folder"
 bb_drive settext --pid "$BB_WINPID" "${FRAME[@]}" --id 201 --text "$DEST" >/dev/null
 inst_next
-inst_page "Installing"
+inst_page "Files copied"
 inst_copied "All files have been copied. Click Next to continue."
 bb_screenshot wizard-4-copy
 inst_next
