@@ -199,4 +199,24 @@ quiet 1 "/DIR:$LONGDIR"
 log_has "refused: the destination folder is too long"
 [ -e "$(inst_unix "$LONGDIR")" ] && bb_fail "the long destination was created"
 bb_reg_has_key "$REGKEY" && bb_fail "a refused run registered the product"
+
+# Links: an update drops the Start-menu and desktop links the new version does not make.
+pack 1.0 a.txt=one readme.txt=read sample.exe=exe
+: >"$LOGU"
+bb_start "$SRC/setup.exe" /QUIET /STARTMENU:USER "/LOGFILE:$LOGW" "/DIR:$DEST"
+bb_expect_exit 0 120
+menuu=$(inst_unix "$(inst_folder Programs)\\$MENU")
+desku=$(inst_unix "$(inst_folder Desktop)")
+bb_assert_eq "Read me TX|Sample Editor TX|Sample Editor on the web TX|Uninstall Sample Editor" "$(inst_names "$menuu")" "links of version 1.0"
+ls "$desku" | grep -qi '^Quick note TX\.lnk$' || bb_fail "no desktop link of version 1.0"
+OPTS=$(sed -n 's/^StartmenuOpts=//p' "$SRC/setup.cfg")
+inst_cfg StartmenuOpts "$(printf '%s' "$OPTS" | tr '|' '\n' | grep -v '^Read me\|^Quick note' | paste -sd'|')"
+pack 2.0 a.txt=two readme.txt=read sample.exe=exe
+: >"$LOGU"
+bb_start "$SRC/setup.exe" /QUIET /STARTMENU:USER "/LOGFILE:$LOGW"
+bb_expect_exit 0 120
+bb_assert_eq "Sample Editor TX|Sample Editor on the web TX|Uninstall Sample Editor" "$(inst_names "$menuu")" "links after the update"
+ls "$desku" | grep -qi '^Quick note TX\.lnk$' && bb_fail "the desktop link the update no longer makes stayed"
+bb_assert_eq "Sample Editor TX|Sample Editor on the web TX|Uninstall Sample Editor" "$(inst_reg "$REGKEY" UninstallStartmenuFiles)" "Start-menu list after the update"
+inst_reg "$REGKEY" UninstallDesktopFiles >/dev/null && bb_fail "the desktop list of version 1.0 stayed"
 exit 0
