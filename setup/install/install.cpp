@@ -56,7 +56,7 @@ STRING InitialInstallPath()
     return SETUPCFG::DefaultInstallPath(SETUP::ConfigValue("InstallPath").Buffer, GetWin32SystemPath(2).Buffer);
 }
 
-BOOL LoadSetup(STRING *problem)
+BOOL LoadSetup(SETUPCFG::CFGPROBLEM *problem)
 {
     if (!SETUP::Config.LoadFile("setup.cfg"))
         return FALSE;
@@ -69,8 +69,8 @@ BOOL LoadSetup(STRING *problem)
             bytes.append(buf, got);
         CloseHandle(h);
     }
-    const char *why = SETUPCFG::ConfigProblem(bytes.data(), bytes.size(), true);
-    if (*why) {
+    SETUPCFG::CFGPROBLEM why = SETUPCFG::ConfigProblem(bytes.data(), bytes.size(), true);
+    if (why != SETUPCFG::CFG_FINE) {
         if (problem)
             *problem = why;
         return FALSE;
@@ -80,7 +80,8 @@ BOOL LoadSetup(STRING *problem)
     SETUPHOOKS::CallNewSetupHook(0, App.Language, nullptr, nullptr, nullptr, (intptr_t)&SETUP::Config);
     SETUPCFG::ApplyLanguageVariants(SETUP::Config, SETUP::Text(2980).Buffer);
 
-    if (*(why = SETUPCFG::ConfigProblem(bytes.data(), bytes.size(), SETUP::ConfigValue("AppName").StrLen > 0))) {
+    why = SETUPCFG::ConfigProblem(bytes.data(), bytes.size(), SETUP::ConfigValue("AppName").StrLen > 0);
+    if (why != SETUPCFG::CFG_FINE) {
         if (problem)
             *problem = why;
         return FALSE;
@@ -102,11 +103,11 @@ BOOL LoadSetup(STRING *problem)
 int InstallMain()
 {
     STRING caption = SETUP::Text(2900);
-    STRING problem;
+    SETUPCFG::CFGPROBLEM problem = SETUPCFG::CFG_FINE;
     if (!INSTALL::LoadSetup(&problem)) {
         STRING text("File SETUP.CFG not found.\r(Program already installed?)");
-        if (problem.StrLen)
-            text.Append("\r\r").Append(problem).Append(".");
+        if (problem != SETUPCFG::CFG_FINE)
+            text.Append("\r\r").Append(SETUP::Text(3045 + (int)problem));
         ErrorBox(nullptr, caption.Buffer, text.Buffer);
         return 0;
     }

@@ -157,10 +157,10 @@ int Install()
     }
     char cwd[MAX_PATH + 1] = "";
     GetCurrentDirectoryA(sizeof(cwd), cwd);
-    STRING problem;
+    SETUPCFG::CFGPROBLEM problem = SETUPCFG::CFG_FINE;
     if (!cfgthere || !INSTALL::LoadSetup(&problem)) {
-        if (problem.StrLen)
-            Log.Line("setup.cfg in %s cannot be used: %s", cwd, problem.Buffer);
+        if (problem != SETUPCFG::CFG_FINE)
+            Log.Line("setup.cfg in %s cannot be used: %s", cwd, SETUPCFG::ConfigProblemText(problem));
         else
             Log.Line("setup.cfg %s in %s", cfgthere ? "cannot be read" : "not found", cwd);
         return Log.End(EXIT_NOCONFIG);

@@ -143,6 +143,12 @@ check_cfg() {
     log_has "cannot be used: $1"
 }
 : >"$SRC/setup.cfg"; check_cfg "setup.cfg is empty"
+# The wizard's box for a missing setup.cfg names the reason too.
+inst_start /LANG:ENGL
+bb_drive wait-window --pid "$BB_WINPID" --class '#32770' --title-has Arvex >/dev/null
+bb_screenshot empty-cfg-box
+bb_assert_contains "$(bb_drive msgbox --pid "$BB_WINPID" --answer ok | tr -d '\r')" "setup.cfg is empty." "box for an empty setup.cfg"
+bb_expect_exit 0 60
 printf 'AppName=X\n\0\0\0' >"$SRC/setup.cfg"; check_cfg "setup.cfg is not a text file"
 iconv -f CP1252 -t UTF-16 "$BB_TMP/good.cfg" >"$SRC/setup.cfg"; check_cfg "setup.cfg is UTF-16 text"
 grep -v '^AppName' "$BB_TMP/good.cfg" >"$SRC/setup.cfg"; check_cfg "setup.cfg names no AppName"
@@ -198,6 +204,23 @@ LONGDIR="C:\\bbtest\\$(printf 'L%.0s' $(seq 235))"
 quiet 1 "/DIR:$LONGDIR"
 log_has "refused: the destination folder is too long"
 [ -e "$(inst_unix "$LONGDIR")" ] && bb_fail "the long destination was created"
+# The wizard's destination page refuses it too, and stays.
+inst_start /LANG:ENGL
+inst_page "Welcome"
+inst_next
+inst_click 241
+inst_next
+inst_page "Destination folder"
+bb_drive settext --pid "$BB_WINPID" "${FRAME[@]}" --id 201 --text "$LONGDIR" >/dev/null
+inst_next
+bb_drive wait-window --pid "$BB_WINPID" --class '#32770' --title-has Arvex >/dev/null
+bb_screenshot long-destination-box
+bb_assert_contains "$(bb_drive msgbox --pid "$BB_WINPID" --answer ok | tr -d '\r')" "The destination folder is too long" "long destination box"
+inst_page "Destination folder"
+inst_click 2
+bb_drive msgbox --pid "$BB_WINPID" --answer no >/dev/null
+bb_expect_exit 0 120
+[ -e "$(inst_unix "$LONGDIR")" ] && bb_fail "the wizard created the long destination"
 bb_reg_has_key "$REGKEY" && bb_fail "a refused run registered the product"
 
 # Links: an update drops the Start-menu and desktop links the new version does not make.
