@@ -60,6 +60,8 @@ const char *ExitText(int code)
     case EXIT_FOLDERSKEPT: return "removed, folders kept";
     case EXIT_NOLOG: return "log file cannot be written";
     case EXIT_NOLANGUAGE: return "language library missing";
+    case EXIT_NOTX64: return "64-bit product on 32-bit Windows";
+    case EXIT_NORIGHTS: return "administrator rights not granted";
     case EXIT_RESTART: return "removed, restart needed";
     case EXIT_DOWNGRADE: return "a newer version is installed";
     default: return "unknown";
@@ -126,6 +128,14 @@ OPTIONS Parse(const std::vector<std::string> &args)
                 o.StartMenu = STARTMENU_NONE;
             else
                 refuse("option /STARTMENU needs USER, ALL or NONE");
+        } else if (key == "SCOPE") {
+            std::string v = Upper(value);
+            if (v == "MACHINE")
+                o.Scope = 0;
+            else if (v == "USER")
+                o.Scope = 1;
+            else
+                refuse("option /SCOPE needs USER or MACHINE");
         } else if (key == "DESKTOP") {
             if (!YesNo(value, flag))
                 refuse("option /DESKTOP needs YES or NO");

@@ -17,6 +17,7 @@
 #include "setup/install/install.h"
 #include "setup/install/installrun.h"
 #include "setup/install/shelllinks.h"
+#include "setup/registration/registration.h"
 
 namespace {
 
@@ -59,7 +60,8 @@ int ShortcutsPage(SETUPDIALOG *frame, WIZARDPAGE *page)
     SetCheck(page, ID_NOMENU, repair);
     ShowWindow(GetDlgItem(page->hWnd, ID_DESKTOP), desktopmode != 0 ? SW_SHOW : SW_HIDE);
     SetCheck(page, ID_DESKTOP, desktopmode >= 2 && !repair);
-    BOOL allusable = INSTALLRUN::FolderUsable(allusers);
+    // A per-user product puts nothing into the menu of all users.
+    BOOL allusable = !REGISTRATION::PerUser() && INSTALLRUN::FolderUsable(allusers);
     if (!allusable)
         EnableWindow(GetDlgItem(page->hWnd, ID_ALLUSERSMENU), FALSE);
 

@@ -1,5 +1,6 @@
 #include "setup/install/installrun.h"
 
+#include <memory>
 #include <set>
 #include <string>
 
@@ -144,6 +145,8 @@ BOOL CopyToDest(INSTALLJOURNAL &journal, const STRING &name, STRING &reason)
 BOOL CopyProductFiles(const INSTALLRUN::ANSWERS &calls, INSTALLJOURNAL &journal, STRING &files, uint64_t &bytes,
                       STRING &reason)
 {
+    // A 64-bit product's files for the system folders go into the 64-bit ones.
+    std::unique_ptr<FSREDIRECTIONOFF> native(REGISTRATION::Wide64() ? new FSREDIRECTIONOFF : nullptr);
     SETUP::ConfigValue("AskOverwrite", "");
     SETUP::ConfigValue("ProtectedFiles", "");
     BOOL complete = ExtractArchive(calls, journal, "setup.fil", TRUE, files, bytes, reason);

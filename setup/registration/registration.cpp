@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "setup/core/installinfo.h"
+#include "setup/core/installscope.h"
 #include "setup/core/unattended.h"
 
 namespace REGISTRATION {
@@ -18,7 +19,19 @@ REGVALUE Text(const char *name, const STRING &text)
 
 REGVALUE Number(const char *name, uint32_t n) { return REGVALUE{name, TRUE, STRING(""), n}; }
 
+bool ScopePerUser = false;
+bool ScopeWide64 = false;
+
 }  // namespace
+
+void SetScope(bool peruser, bool wide64)
+{
+    ScopePerUser = peruser;
+    ScopeWide64 = wide64;
+}
+
+bool PerUser() { return ScopePerUser; }
+bool Wide64() { return ScopeWide64; }
 
 std::vector<REGVALUE> Values(STRINGARRAY &cfg, const STRING &installpath, const STRING &files, uint64_t bytes)
 {
@@ -28,6 +41,7 @@ std::vector<REGVALUE> Values(STRINGARRAY &cfg, const STRING &installpath, const 
     STRING command;
     command.NotNull();
     command.Append("\"").Append(path).Append("\\Setup.exe\" -remove \"").Append(key).Append("\"");
+    command.Append(INSTALLSCOPE::RemoveOption(ScopePerUser));
 
     uint64_t kb = (bytes + 1023) / 1024;
     std::vector<REGVALUE> v = {

@@ -50,6 +50,14 @@ struct REGVALUE {
 // them ("Publisher", "PublisherURL"). Windows-free.
 std::vector<REGVALUE> Values(STRINGARRAY &cfg, const STRING &installpath, const STRING &files, uint64_t bytes);
 
+// For whom the product is registered and in which registry view: per user under the
+// current user (the uninstall command then carries " /SCOPE:USER" so that the removal
+// looks there), else under the local machine; wide64 the 64-bit view. Set once, before
+// the first read or write; the default is the local machine in the default view.
+void SetScope(bool peruser, bool wide64);
+bool PerUser();
+bool Wide64();
+
 // TRUE when productkey can name a product's key: not empty, no "\" (nothing above or
 // beside the list), no quote (it goes into the uninstall command).
 BOOL IsProductKey(const char *productkey);
@@ -66,8 +74,13 @@ struct PLACE {
     HKEY Root;
     REGSAM View;  // 0, KEY_WOW64_32KEY or KEY_WOW64_64KEY
 };
-// The one place the root and the view are chosen: the local machine, the default view.
+// The one place the root and the view are chosen, from SetScope().
 PLACE Place();
+
+// The removal's scope for productkey: under the current user when peruser, else under
+// the local machine, in the default view and, on 64-bit Windows when the key is not
+// there, in the 64-bit view. Calls SetScope() with what it found.
+void Locate(const char *productkey, bool peruser);
 
 // A text value of the product's key; empty (never NULL) when productkey is empty, or
 // the key or the value is missing or not text. Never creates the key.

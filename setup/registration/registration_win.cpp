@@ -3,11 +3,12 @@
 #include <vector>
 
 #include "corvid/base/arvex.h"
+#include "corvid/os/osys.h"
 #include "setup/core/installinfo.h"
 
 namespace REGISTRATION {
 
-PLACE Place() { return PLACE{HKEY_LOCAL_MACHINE, 0}; }
+PLACE Place() { return PLACE{PerUser() ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE, Wide64() ? (REGSAM)KEY_WOW64_64KEY : (REGSAM)0}; }
 
 namespace {
 
@@ -104,6 +105,18 @@ LONG DeleteTree(HKEY parent, const char *name)
 }
 
 }  // namespace
+
+void Locate(const char *productkey, bool peruser)
+{
+    SetScope(peruser, false);
+    if (!peruser && !Installed(productkey) && OSYS::Is64BitWindows()) {
+        SetScope(false, true);
+        if (!Installed(productkey))
+            SetScope(false, false);
+    }
+    LogPrintf("REGISTRATION::Locate %s: %s%s\n", NullGuard(productkey, "key"), PerUser() ? "current user" : "local machine",
+              Wide64() ? ", 64-bit view" : "");
+}
 
 STRING Read(const char *productkey, const char *name)
 {

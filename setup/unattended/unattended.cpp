@@ -16,6 +16,7 @@
 #include "setup/core/startmenu.h"
 #include "setup/core/unattended.h"
 #include "setup/core/uninstallrules.h"
+#include "setup/shared/elevation.h"
 #include "setup/shared/hooks.h"
 #include "setup/install/install.h"
 #include "setup/install/installrun.h"
@@ -84,6 +85,12 @@ public:
         Line("exit code %d (%s)", code, ExitText(code));
         return code;
     }
+    void Close()
+    {
+        if (file != INVALID_HANDLE_VALUE)
+            CloseHandle(file);
+        file = INVALID_HANDLE_VALUE;
+    }
     std::string path;
 
 private:
@@ -92,6 +99,24 @@ private:
 
 RUNLOG Log;
 OPTIONS Options;
+
+// A machine-wide run without administrator rights: a second start with them does the
+// work and writes its lines into the same log. Its exit code, or EXIT_NORIGHTS when the
+// rights were not granted.
+int HandOverElevated(const char *programpath, const char *what)
+{
+    Log.Line("%s for all users needs administrator rights: a second start asks for them", what);
+    std::string path = Log.path;
+    Log.Close();
+    int rc = ELEVATION::Relaunch(programpath, "");
+    Log.Open(path);
+    if (rc < 0) {
+        Log.Line("refused: administrator rights were not granted");
+        return Log.End(EXIT_NORIGHTS);
+    }
+    Log.Line("the second start ended with exit code %d", rc);
+    return rc;
+}
 
 BOOL RetryNever(void *, const STRING &failed, const STRING &reason)
 {
@@ -137,7 +162,7 @@ bool OpenLog(const std::string &key)
     return Log.Open(name);
 }
 
-int Install()
+int Install(const char *programpath)
 {
     bool cfgthere = OSYS::FileExists("setup.cfg");
     if (!OpenLog(""))
@@ -158,13 +183,23 @@ int Install()
     char cwd[MAX_PATH + 1] = "";
     GetCurrentDirectoryA(sizeof(cwd), cwd);
     SETUPCFG::CFGPROBLEM problem = SETUPCFG::CFG_FINE;
-    if (!cfgthere || !INSTALL::LoadSetup(&problem)) {
+    if (!cfgthere || !INSTALL::LoadSetup(Options.Scope, &problem)) {
         if (problem != SETUPCFG::CFG_FINE)
             Log.Line("setup.cfg in %s cannot be used: %s", cwd, SETUPCFG::ConfigProblemText(problem));
         else
             Log.Line("setup.cfg %s in %s", cfgthere ? "cannot be read" : "not found", cwd);
         return Log.End(EXIT_NOCONFIG);
     }
+    if (INSTALL::ScopeState != INSTALL::SCOPE_OK) {
+        Log.Line("refused: %s", INSTALL::ScopeWhy.Buffer);
+        return Log.End(INSTALL::ScopeState == INSTALL::SCOPE_NOTX64   ? EXIT_NOTX64
+                       : INSTALL::ScopeState == INSTALL::SCOPE_REFUSED ? EXIT_BADOPTION
+                                                                       : EXIT_NOCONFIG);
+    }
+    Log.Line("installing for %s%s", REGISTRATION::PerUser() ? "the current user" : "all users",
+             REGISTRATION::Wide64() ? ", as a 64-bit product" : "");
+    if (!REGISTRATION::PerUser() && ELEVATION::Needed())
+        return HandOverElevated(programpath, "installing");
     STRING appname = SETUP::ConfigValue("AppName");
     STRING inikey = SETUP::ConfigValue("IniKey");
     if (inikey.Find("\\") || inikey.Find("\"")) {
@@ -253,7 +288,10 @@ int Install()
         if (menu == STARTMENU_DEFAULT)
             menu = repair ? STARTMENU_NONE : STARTMENU_USER;
         bool common = menu == STARTMENU_ALL;
-        if (common && !INSTALLRUN::FolderUsable(INSTALLRUN::ProgramsFolder(10))) {
+        if (common && REGISTRATION::PerUser()) {
+            Log.Line("/STARTMENU:ALL: a product for the current user goes into the user's Start menu");
+            common = false;
+        } else if (common && !INSTALLRUN::FolderUsable(INSTALLRUN::ProgramsFolder(10))) {
             Log.Line("the all-users Start menu cannot be written; the user's is used");
             common = false;
         }
@@ -344,8 +382,12 @@ int Remove(const char *programpath)
 {
     STRING key = App.GetArgValue("REMOVE", 0);
     key.NotNull();
+    REGISTRATION::Locate(key.Buffer, Options.Scope == 1);
     if (!OpenLog(key.Buffer))
         return EXIT_NOLOG;
+    if (Options.Error.empty() && REGISTRATION::IsProductKey(key.Buffer) && !REGISTRATION::PerUser() &&
+        ELEVATION::Needed())
+        return HandOverElevated(programpath, "removing");
     Log.Line("setup 1.00: unattended removal of %s", key.Buffer);
     if (!Options.Error.empty()) {
         Log.Line("refused: %s", Options.Error.c_str());
@@ -447,5 +489,5 @@ int UnattendedMain(const char *programpath)
     }
     if (App.TestArgValue("REMOVE", 0))
         return Remove(programpath);
-    return Install();
+    return Install(programpath);
 }
