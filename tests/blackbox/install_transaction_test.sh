@@ -93,19 +93,35 @@ bb_assert_eq "1.0" "$(inst_reg "$REGKEY" DisplayVersion)" "the earlier version s
 bb_assert_eq "$FILES1" "$(inst_reg "$REGKEY" UninstallFiles)" "the earlier file list stays"
 no_journal "failed update"
 
-# A killed update: the next run completes the rollback first and says so.
+# A killed update: the next run completes the rollback first and says so. Killed at
+# several moments; a run of the same version (nothing to do after the recovery) shows
+# the folder as it was.
 BIG=(a.txt=two)
 for i in $(seq 1500); do BIG+=("bulk/f$i.txt=$(printf 'x%.0s' $(seq 40))"); done
-pack 2.0 "${BIG[@]}"
-: >"$LOGU"
-bb_start "$SRC/setup.exe" /QUIET /STARTMENU:NONE "/LOGFILE:$LOGW"
-for i in $(seq 600); do
-    [ -f "$DESTU/~setup-rollback/journal.txt" ] && [ "$(wc -l <"$DESTU/~setup-rollback/journal.txt")" -gt 50 ] && break
-    sleep 0.05
+killed_update() {  # killed_update LINES: kills the update once its journal has LINES lines
+    pack 2.0 "${BIG[@]}"
+    : >"$LOGU"
+    bb_start "$SRC/setup.exe" /QUIET /STARTMENU:NONE "/LOGFILE:$LOGW"
+    local i
+    for i in $(seq 1200); do
+        [ -f "$DESTU/~setup-rollback/journal.txt" ] && [ "$(wc -l <"$DESTU/~setup-rollback/journal.txt")" -gt "$1" ] && break
+        sleep 0.02
+    done
+    bb_kill_winpid "$BB_WINPID"
+    bb_wait 60 || true
+    [ -f "$DESTU/~setup-rollback/journal.txt" ] || bb_fail "the run killed after $1 lines left no journal (was it too quick?)"
+}
+for lines in 1 700 1450; do
+    killed_update "$lines"
+    pack 1.0 a.txt=one b/keep.txt=keep old.txt=old prot.ini=mine
+    quiet 3
+    log_has "was interrupted; its changes were rolled back"
+    bb_assert_eq "$BEFORE" "$(tree)" "folder after the recovery of a run killed after $lines journal lines"
+    bb_assert_eq "1.0" "$(inst_reg "$REGKEY" DisplayVersion)" "registration after a kill after $lines lines"
+    no_journal "recovery after $lines lines"
+    [ -e "$DESTU/bulk" ] && bb_fail "the folder of the run killed after $lines lines stayed"
 done
-bb_kill_winpid "$BB_WINPID"
-bb_wait 60 || true
-[ -f "$DESTU/~setup-rollback/journal.txt" ] || bb_fail "the killed run left no journal (was it too quick?)"
+killed_update 50
 pack 2.0 a.txt=two new.txt=new b/keep.txt=keep2
 quiet 0
 log_has "was interrupted; its changes were rolled back"
