@@ -3,6 +3,7 @@
 #include <objbase.h>
 
 #include "corvid/base/arvex.h"
+#include "corvid/base/codepage.h"
 #include "corvid/os/osys.h"
 #include "corvid/os/osysfile.h"
 #include "setup/core/installinfo.h"
@@ -11,26 +12,6 @@
 #include "setup/registration/uninstallreg.h"
 
 namespace {
-
-// The reader's names are UTF-8; the registry and the questions use the ANSI code page.
-STRING Ansi(const STRING &utf8)
-{
-    int n = MultiByteToWideChar(CP_UTF8, 0, utf8.Buffer, -1, nullptr, 0);
-    if (n <= 0)
-        return utf8;
-    WCHAR *wide = new WCHAR[n];
-    MultiByteToWideChar(CP_UTF8, 0, utf8.Buffer, -1, wide, n);
-    int m = WideCharToMultiByte(CP_ACP, 0, wide, -1, nullptr, 0, nullptr, nullptr);
-    STRING result(utf8);
-    if (m > 0) {
-        char *narrow = new char[m];
-        WideCharToMultiByte(CP_ACP, 0, wide, -1, narrow, m, nullptr, nullptr);
-        result = narrow;
-        delete[] narrow;
-    }
-    delete[] wide;
-    return result;
-}
 
 // Extracts one archive; FALSE when Retry gave up on a file. An archive that cannot be
 // read is a file that could not be extracted, not an empty product.
@@ -51,7 +32,8 @@ BOOL ExtractArchive(const INSTALLWORK::COPYCALLS &calls, const char *archive, BO
     STRING name;
     uint64_t size = zip.First(name);
     while (!name.IsNull() && name.StrLen > 0) {
-        STRING shown = Ansi(name);
+        // The reader's names are UTF-8; the questions and the log use the ANSI code page.
+        STRING shown = AnsiFromUtf8(name.Buffer).c_str();
         while (!zip.Extract(name.Buffer, SETUP::InstallPath.Buffer)) {
             LogPrintf("CopyWorker: %s: %s\n", shown.Buffer, zip.LastError());
             if (!calls.Retry(calls.Context, shown)) {
