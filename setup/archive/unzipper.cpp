@@ -4,6 +4,7 @@
 #include <new>
 
 #include "corvid/base/arvex.h"
+#include "corvid/base/fields.h"
 #include "setup/archive/unzipperplatform.h"
 
 namespace {
@@ -121,15 +122,8 @@ std::vector<UNZIPPER::FIELD> UNZIPPER::SplitList(const char *list)
 {
     std::vector<FIELD> fields;
     std::string text = Slashes(UnzipNativeToUtf8(list ? list : ""));
-    size_t start = 0;
-    while (start <= text.size()) {
-        size_t end = text.find('|', start);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string field = text.substr(start, end - start);
-        start = end + 1;
-        if (field.empty())
-            continue;
+    for (const STRING &each : ListFields(STRING(text.c_str()))) {
+        std::string field(each.Buffer, size_t(each.StrLen));
         size_t semi = field.find(';');
         FIELD f;
         // Compared as paths, so "./a.txt" and "a//b" name what they name.

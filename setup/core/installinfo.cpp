@@ -68,16 +68,3 @@ std::vector<REGVALUE> UninstallValues(STRINGARRAY &cfg, const STRING &installpat
     }
     return v;
 }
-
-std::vector<STRING> ListFields(const STRING &list)
-{
-    std::vector<STRING> fields;
-    for (int i = 0;; i++) {
-        STRING f = list.Token(i, "|");
-        if (f.IsNull())
-            break;
-        if (f.StrLen > 0)
-            fields.push_back(f);
-    }
-    return fields;
-}

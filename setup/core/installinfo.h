@@ -29,6 +29,3 @@ struct REGVALUE {
 // bytes: the size of what was installed.
 std::vector<REGVALUE> UninstallValues(STRINGARRAY &cfg, const STRING &installpath, const STRING &files,
                                       uint64_t bytes);
-
-// The fields of a "|" list, empty fields left out.
-std::vector<STRING> ListFields(const STRING &list);

@@ -4,6 +4,7 @@
 
 #include "corvid/base/arvex.h"
 #include "corvid/base/codepage.h"
+#include "corvid/base/fields.h"
 #include "corvid/os/osys.h"
 #include "corvid/os/osysfile.h"
 #include "setup/core/installinfo.h"
@@ -146,13 +147,8 @@ int MakeShortcuts(const SHORTCUTCHOICE &c)
 void DeleteAfterExtract()
 {
     STRING remove = SETUP::ConfigValue("DeleteAfterExtract");
-    for (int i = 0;; i++) {
-        STRING name = remove.Token(i, "|");
-        if (name.IsNull())
-            break;
-        if (name.StrLen > 0)
-            DeleteFileA(FILEPATH(SETUP::InstallPath.Buffer, name.Buffer).Path.Buffer);
-    }
+    for (const STRING &name : ListFields(remove))
+        DeleteFileA(FILEPATH(SETUP::InstallPath.Buffer, name.Buffer).Path.Buffer);
 }
 
 }  // namespace INSTALLWORK
