@@ -104,16 +104,7 @@ void WaitForWorker(HANDLE thread)
 
 int CopyPage(SETUPDIALOG *frame, WIZARDPAGE *page)
 {
-    HWND placeholder = GetDlgItem(page->hWnd, 901);
-    RECT r = {0, 0, 10, 10};
-    if (placeholder) {
-        GetWindowRect(placeholder, &r);
-        MapWindowPoints(nullptr, page->hWnd, (POINT *)&r, 2);
-        DestroyWindow(placeholder);
-    }
-    InitControlClasses();
-    PROGRESS bar(page->hWnd, 901);
-    bar.Move(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    PROGRESS bar(page->hWnd, 901, RECT{0, 0, 10, 10});
 
     SetFocus(frame->Control(IDCANCEL));
     EnableWindow(frame->Control(WIZARD_BACK), FALSE);
