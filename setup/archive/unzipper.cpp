@@ -108,13 +108,13 @@ int UnzipPercent(uint64_t done, uint64_t total)
     return int(done * 100 / total);
 }
 
-UNZIPPER::UNZIPPER() : ask(UnzipDefaultAsk) {}
+UNZIPPER::UNZIPPER() : ask(nullptr) {}
 
 UNZIPPER::~UNZIPPER() { Close(); }
 
 void UNZIPPER::SetAsk(UNZIPASK routine, void *context)
 {
-    ask = routine ? routine : UnzipDefaultAsk;
+    ask = routine;
     askcontext = routine ? context : nullptr;
 }
 
@@ -257,7 +257,7 @@ int UNZIPPER::ExtractEntry(const char *entry, const char *destination, int *flag
     for (const FIELD &f : askfiles) {
         if (UnzipSameName(f.path, relative) && UnzipExists(destination, relative)) {
             const std::string &subject = f.description.empty() ? name : f.description;
-            if (!ask(askcontext, subject.c_str())) {
+            if (!ask || !ask(askcontext, subject.c_str())) {
                 lasterror.clear();
                 return 1;
             }

@@ -6,15 +6,11 @@
 
 #include "corvid/base/arvex.h"
 #include "corvid/base/codepage.h"
-#include "corvid/frame/app.h"
 #include "corvid/os/osys.h"
-#include "corvid/ui/winmisc.h"
 #include "setup/archive/unzipperplatform.h"
 
 namespace {
 
-const int TEXT_ASK = 2992;
-const int TEXT_ASK_CAPTION = 2993;
 const int64_t FILETIME_1970 = 116444736000000000LL;
 
 std::string Utf8(const std::wstring &text) { return NarrowText(text, CODEPAGE_UTF8); }
@@ -112,25 +108,6 @@ bool UnzipMakeFolders(const char *destination, const std::string &relative, std:
         }
     }
     return true;
-}
-
-// The Yes/No box, owned by this process's active window when it has one; it runs on
-// the copy page's worker thread, whose own active window is none.
-BOOL UnzipDefaultAsk(void *, const char *subject)
-{
-    HMODULE texts = static_cast<HMODULE>(App.hResource);
-    STRING caption = OSYS::GetStringFromResource(TEXT_ASK_CAPTION, texts);
-    STRING format = OSYS::GetStringFromResource(TEXT_ASK, texts);
-    std::string shown = NarrowText(WideText(subject, strlen(subject), CODEPAGE_UTF8), CODEPAGE_ANSI);
-    STRING text;
-    text.Format(NullGuard(format.Buffer, "UnzipDefaultAsk"), shown.c_str());
-    HWND owner = GetForegroundWindow();
-    DWORD process = 0;
-    if (owner)
-        GetWindowThreadProcessId(owner, &process);
-    if (process != GetCurrentProcessId())
-        owner = nullptr;
-    return AskYesNo(owner, caption.Buffer, text.Buffer);
 }
 
 struct UNZIPOUTFILE::IMPL {

@@ -16,7 +16,6 @@ bool UnzipSameName(const std::string &a, const std::string &b);
 bool UnzipExists(const char *destination, const std::string &relative);
 // Creates every missing folder of destination/relative (relative may be empty).
 bool UnzipMakeFolders(const char *destination, const std::string &relative, std::string &error);
-BOOL UnzipDefaultAsk(void *context, const char *subject);
 
 // One file being extracted: a temporary file beside the target until Commit moves it
 // over the target; dropped without Commit, the temporary file is deleted.

@@ -58,7 +58,7 @@ DWORD WINAPI CopyWorker(void *arg)
 
     STRING files("");
     uint64_t bytes = 0;
-    INSTALLWORK::COPYCALLS calls{RetryAnswer, PostProgress, nullptr, (void *)&run};
+    INSTALLWORK::COPYCALLS calls{RetryAnswer, PostProgress, INSTALLWORK::AskOverwrite, (void *)&run};
     BOOL complete = INSTALLWORK::CopyProductFiles(calls, files, bytes);
 
     if (complete) {

@@ -2,11 +2,15 @@
 
 #include <objbase.h>
 
+#include <cstring>
+#include <string>
+
 #include "corvid/base/arvex.h"
 #include "corvid/base/codepage.h"
 #include "corvid/base/fields.h"
 #include "corvid/os/osys.h"
 #include "corvid/os/osysfile.h"
+#include "corvid/ui/winmisc.h"
 #include "setup/core/installinfo.h"
 #include "setup/shared/setup.h"
 #include "setup/install/shelllinks.h"
@@ -20,8 +24,7 @@ BOOL ExtractArchive(const INSTALLWORK::COPYCALLS &calls, const char *archive, BO
                     uint64_t &bytes)
 {
     UNZIPPER zip;
-    if (calls.Ask)
-        zip.SetAsk(calls.Ask, calls.Context);
+    zip.SetAsk(calls.Ask, calls.Context);
     while (!zip.Open(archive, SETUP::ConfigValue("ProtectedFiles").Buffer, SETUP::ConfigValue("AskOverwrite").Buffer)) {
         LogPrintf("CopyWorker: %s: cannot be read\n", archive);
         if (!calls.Retry(calls.Context, STRING(archive)))
@@ -64,6 +67,24 @@ uint64_t FileSize(const char *file)
 }  // namespace
 
 namespace INSTALLWORK {
+
+// Owned by this process's active window when it has one: the question comes on the copy
+// page's worker thread, whose own active window is none.
+BOOL AskOverwrite(void *, const char *subject)
+{
+    STRING caption = SETUP::Text(2993);
+    STRING format = SETUP::Text(2992);
+    std::string shown = NarrowText(WideText(subject, strlen(subject), CODEPAGE_UTF8), CODEPAGE_ANSI);
+    STRING text;
+    text.Format(NullGuard(format.Buffer, "AskOverwrite"), shown.c_str());
+    HWND owner = GetForegroundWindow();
+    DWORD process = 0;
+    if (owner)
+        GetWindowThreadProcessId(owner, &process);
+    if (process != GetCurrentProcessId())
+        owner = nullptr;
+    return AskYesNo(owner, caption.Buffer, text.Buffer);
+}
 
 BOOL CopyProductFiles(const COPYCALLS &calls, STRING &files, uint64_t &bytes)
 {

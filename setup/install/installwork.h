@@ -13,14 +13,19 @@
 namespace INSTALLWORK {
 
 // How a copy run asks and reports. Retry gets an archive or entry that failed (ANSI)
-// and answers TRUE to try again; Progress gets the first archive's percentage; Ask,
-// when set, replaces the reader's overwrite question.
+// and answers TRUE to try again; Progress gets the first archive's percentage; Ask
+// answers the overwrite question of the "AskOverwrite" list (TRUE replaces the file;
+// without it the file is kept).
 struct COPYCALLS {
     BOOL (*Retry)(void *context, const STRING &failed);
     void (*Progress)(void *context, int percent);
     UNZIPASK Ask;
     void *Context;
 };
+
+// The wizard's overwrite question of the "AskOverwrite" list: the Yes/No box naming
+// subject (UTF-8); TRUE replaces the file.
+BOOL AskOverwrite(void *context, const char *subject);
 
 // setup.fil, then custom.fil when present, extracted into the install path, then the
 // "CopyToDest" files. files receives the installed-files list, bytes their sizes.

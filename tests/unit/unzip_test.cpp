@@ -337,6 +337,29 @@ TEST_F(UnzipTest, TheQuestionShowsTheDescriptionAndItsAnswerDecides)
     EXPECT_EQ(log.subjects, std::vector<std::string>({"your notes", "text/deeper/one.txt", "first"}));
 }
 
+// The reader asks nobody itself: with no question given, or the question taken back,
+// a listed file that exists is kept.
+TEST_F(UnzipTest, WithoutAQuestionTheExistingFileIsKept)
+{
+    for (bool takenback : {false, true}) {
+        SCOPED_TRACE(takenback);
+        UNZIPPER zip;
+        ASKLOG log;
+        log.answer = TRUE;
+        if (takenback) {
+            zip.SetAsk(Answer, &log);
+            zip.SetAsk(nullptr, &log);
+        }
+        ASSERT_TRUE(zip.Open((Fixtures / "python.zip").c_str(), nullptr, "readme.txt"));
+        WriteAll(dest / "readme.txt", "old");
+        int flag = -1;
+        EXPECT_EQ(zip.Extract("readme.txt", dest.c_str(), &flag), 1);
+        EXPECT_EQ(flag, 0);
+        EXPECT_EQ(ReadAll(dest / "readme.txt"), "old");
+        EXPECT_TRUE(log.subjects.empty());
+    }
+}
+
 TEST_F(UnzipTest, MissingDestinationFoldersAreCreated)
 {
     UNZIPPER zip;
