@@ -82,7 +82,10 @@ bb_reg() {
 # status 1, when the key or the value is missing.
 bb_reg_value() {
     bb_reg query "$1" /v "$2" || return 1
-    sed -n "s/^ *$2 \{2,\}\(REG_[A-Z_]*\) *\(.*\)\$/\1 \2/p" "$BB_TMP/reg.out"
+    # The name goes into the pattern as it stands: its pattern characters escaped.
+    local name
+    name=$(printf '%s' "$2" | sed 's/[][\.*^$/]/\\&/g')
+    sed -n "s/^ *$name \{2,\}\(REG_[A-Z_]*\) *\(.*\)\$/\1 \2/p" "$BB_TMP/reg.out"
 }
 
 # bb_reg_has_key KEY: status 0 when the key exists.
