@@ -128,6 +128,13 @@ std::string ManyKeys(int n)
     return text;
 }
 
+// 1,000 to 100,000 keys, the time fitted to n log n.
+void KeyCounts(benchmark::internal::Benchmark *b)
+{
+    b->ArgName("keys")->Arg(1000)->Arg(5000)->Arg(25000)->Arg(100000);
+    b->Complexity(benchmark::oNLogN)->Unit(benchmark::kMillisecond);
+}
+
 void LoadKeys(benchmark::State &state)
 {
     int n = static_cast<int>(state.range(0));
@@ -138,14 +145,7 @@ void LoadKeys(benchmark::State &state)
     }
     state.SetComplexityN(n);
 }
-BENCHMARK(LoadKeys)
-    ->ArgName("keys")
-    ->Arg(1000)
-    ->Arg(5000)
-    ->Arg(25000)
-    ->Arg(100000)
-    ->Complexity(benchmark::oNLogN)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(LoadKeys)->Apply(KeyCounts);
 
 // The peer: the same lines split into std::string pairs and put in order by
 // std::stable_sort with the table's own comparison.
@@ -169,14 +169,7 @@ void LoadKeysStableSortPeer(benchmark::State &state)
     }
     state.SetComplexityN(n);
 }
-BENCHMARK(LoadKeysStableSortPeer)
-    ->ArgName("keys")
-    ->Arg(1000)
-    ->Arg(5000)
-    ->Arg(25000)
-    ->Arg(100000)
-    ->Complexity(benchmark::oNLogN)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(LoadKeysStableSortPeer)->Apply(KeyCounts);
 
 // Every key of a table of n keys looked up once.
 void GetKeys(benchmark::State &state)
@@ -192,14 +185,7 @@ void GetKeys(benchmark::State &state)
     }
     state.SetComplexityN(n);
 }
-BENCHMARK(GetKeys)
-    ->ArgName("keys")
-    ->Arg(1000)
-    ->Arg(5000)
-    ->Arg(25000)
-    ->Arg(100000)
-    ->Complexity(benchmark::oNLogN)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(GetKeys)->Apply(KeyCounts);
 
 }  // namespace
 
