@@ -74,7 +74,8 @@ public:
         char pattern[] = "/tmp/unzip_test.XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         Fixtures = fs::path(pattern) / "fixtures";
-        std::string cmd = std::string("/usr/bin/python3 '") + UNZIP_FIXTURES + "' '" + Fixtures.string() + "'";
+        std::string cmd = std::string("/usr/bin/python3 '") + UNZIP_FIXTURES + "' '" + Fixtures.string() + "' '" +
+                          UNZIP_PACKAGER + "'";
         ASSERT_EQ(system(cmd.c_str()), 0) << cmd;
         std::ifstream m(Fixtures / "manifest.txt");
         std::string name;
@@ -225,7 +226,7 @@ TEST_P(RealArchive, ListsAndExtractsEveryEntryExactly)
 INSTANTIATE_TEST_SUITE_P(Archivers, RealArchive,
                          ::testing::Values("infozip.zip", "infozip-stored.zip", "infozip-stream.zip", "python.zip",
                                            "python-stream.zip", "python-zip64.zip", "bsdtar.zip", "7z.zip",
-                                           "pack-fil.zip"),
+                                           "packager.zip"),
                          [](const ::testing::TestParamInfo<const char *> &info) {
                              std::string n = info.param;
                              for (char &c : n)
