@@ -13,7 +13,7 @@
 #include "corvid/base/arvex.h"
 #include "corvid/frame/app.h"
 #include "setup/archive/unzipper.h"
-#include "setup/install/installwork.h"
+#include "setup/install/installrun.h"
 
 namespace {
 
@@ -338,7 +338,7 @@ TEST_F(UnzipWin, TheOverwriteQuestionIsTheRealYesNoBox)
     WriteW(wdest + L"\\notes.ini", "old");
     WriteW(wdest + L"\\plain.txt", "old");
     UNZIPPER zip;
-    zip.SetAsk(INSTALLWORK::AskOverwrite, nullptr);
+    zip.SetAsk(INSTALLRUN::AskOverwrite, nullptr);
     ASSERT_TRUE(zip.Open(archive.c_str(), nullptr, "NOTES.INI;your own notes|plain.txt"));
     int flag = -1;
     {
