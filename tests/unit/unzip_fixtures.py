@@ -232,7 +232,7 @@ def main():
     setup = os.path.join(out, 'packager-setup')
     os.makedirs(setup)
     with open(os.path.join(setup, 'setup.cfg'), 'wb') as f:
-        f.write(b'AppName=Fixtures\r\n')
+        f.write(b'AppName=Fixtures\r\nAppVersion=1.0\r\n')
     run([packager, '--product', src, setup], out)
     os.replace(os.path.join(setup, 'setup.fil'), os.path.join(out, 'packager.zip'))
     shutil.rmtree(setup)
