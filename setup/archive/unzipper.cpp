@@ -5,6 +5,7 @@
 
 #include "corvid/base/arvex.h"
 #include "corvid/base/fields.h"
+#include "setup/archive/payload.h"
 #include "setup/archive/unzipperplatform.h"
 
 namespace {
@@ -152,7 +153,10 @@ BOOL UNZIPPER::Open(const char *archivename, const char *protectedlist, const ch
     askfiles = SplitList(asklist);
     std::string error;
     try {
-        if (!archivename || !archive.Open(archivename, error)) {
+        const PAYLOAD::PART *part = PAYLOAD::FindPart(archivename);
+        bool opened = part ? archive.OpenPart(PAYLOAD::OpenPartFile(*part), part->Offset, part->Size, archivename, error)
+                           : archivename && archive.Open(archivename, error);
+        if (!opened) {
             if (!archivename)
                 error = "No archive was named.";
             Fail(std::string(archivename ? archivename : "") + ": " + error);
