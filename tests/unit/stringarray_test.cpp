@@ -408,8 +408,9 @@ TEST(StringArray, LookupsFindTheFirstEntryOfTheirKey)
     std::string next = S(*t.Values.Get(first + 1));
     bool twice = StrICmp(t.Keys.Get(first + 1)->Buffer, "ab", 0) == 0;
     EXPECT_TRUE(t.DeleteKey("AB"));
-    if (twice)
+    if (twice) {
         EXPECT_EQ(S(*t.Get("ab")), next);
+    }
 }
 
 // Random tables built the way programs build them, through a file and through text.
