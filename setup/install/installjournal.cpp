@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "corvid/base/arvex.h"
+#include "corvid/base/codepage.h"
 
 namespace {
 
@@ -11,25 +12,10 @@ const wchar_t JOURNALNAME[] = L"journal.txt";
 
 std::wstring Wide(const std::string &text, UINT codepage)
 {
-    if (text.empty())
-        return std::wstring();
-    int n = MultiByteToWideChar(codepage, 0, text.data(), (int)text.size(), nullptr, 0);
-    std::wstring out(n > 0 ? n : 0, L'\0');
-    if (n > 0)
-        MultiByteToWideChar(codepage, 0, text.data(), (int)text.size(), &out[0], n);
-    return out;
+    return WideText(text, codepage == CP_UTF8 ? CODEPAGE_UTF8 : CODEPAGE_ANSI);
 }
 
-std::string Utf8(const std::wstring &text)
-{
-    if (text.empty())
-        return std::string();
-    int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), (int)text.size(), nullptr, 0, nullptr, nullptr);
-    std::string out(n > 0 ? n : 0, '\0');
-    if (n > 0)
-        WideCharToMultiByte(CP_UTF8, 0, text.data(), (int)text.size(), &out[0], n, nullptr, nullptr);
-    return out;
-}
+std::string Utf8(const std::wstring &text) { return NarrowText(text, CODEPAGE_UTF8); }
 
 // A full path as a "\\?\" path, so that folders past MAX_PATH are reached as well.
 std::wstring Long(const std::wstring &path)

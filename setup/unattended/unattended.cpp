@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "corvid/base/arvex.h"
+#include "corvid/base/fields.h"
 #include "corvid/base/paths.h"
 #include "corvid/frame/app.h"
 #include "corvid/os/osysfile.h"
@@ -128,20 +129,6 @@ BOOL OverwriteAnswer(void *, const char *subject)
 {
     Log.Line("%s exists: %s", subject, Options.Overwrite ? "overwritten" : "kept");
     return Options.Overwrite ? TRUE : FALSE;
-}
-
-// The non-empty fields of a "|" list.
-std::vector<STRING> Fields(const STRING &list)
-{
-    std::vector<STRING> out;
-    for (int i = 0; !list.IsNull(); i++) {
-        STRING f = list.Token(i, "|");
-        if (f.IsNull())
-            break;
-        if (f.StrLen > 0)
-            out.push_back(f);
-    }
-    return out;
 }
 
 bool FullPath(const std::string &p)
@@ -431,15 +418,15 @@ int Remove(const char *programpath)
     SETUPHOOKS::CallNewSetupHook(3, 0, nullptr, nullptr, nullptr, 0);
 
     int left = 0;
-    for (const STRING &f : Fields(listed)) {
+    for (const STRING &f : ListFields(listed)) {
         STRING path = dir || "\\" || f;
         if (OSYS::FileExists(path.Buffer)) {
             Log.Line("kept %s", f.Buffer);
             left++;
         }
     }
-    Log.Line("%d of %d registered files removed; registration removed", (int)Fields(listed).size() - left,
-             (int)Fields(listed).size());
+    Log.Line("%d of %d registered files removed; registration removed", (int)ListFields(listed).size() - left,
+             (int)ListFields(listed).size());
     ScheduleAside(aside);
     int code = EXIT_DONE;
     if (result.InstallTreeRefused || result.DataTreeRefused) {
