@@ -17,6 +17,9 @@ bool UnzipExists(const char *destination, const std::string &relative);
 // Creates every missing folder of destination/relative (relative may be empty).
 bool UnzipMakeFolders(const char *destination, const std::string &relative, std::string &error);
 BOOL UnzipDefaultAsk(void *context, const char *subject);
+// Deletes the extractor's own temporary files (TEMPNAMES) that an interrupted run left
+// in destination/relative; links and anything else stay. Returns how many went.
+int UnzipClearLeftovers(const char *destination, const std::string &relative);
 
 // One file being extracted: a temporary file beside the target until Commit moves it
 // over the target; dropped without Commit, the temporary file is deleted.

@@ -60,6 +60,7 @@ const char *ExitText(int code)
     case EXIT_FOLDERSKEPT: return "removed, folders kept";
     case EXIT_NOLOG: return "log file cannot be written";
     case EXIT_NOLANGUAGE: return "language library missing";
+    case EXIT_FILESKEPT: return "removed, files kept";
     case EXIT_RESTART: return "removed, restart needed";
     default: return "unknown";
     }

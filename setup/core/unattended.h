@@ -21,6 +21,7 @@ enum EXITCODE {
     EXIT_FOLDERSKEPT = 7,     // removal done, but remove-all kept a folder it must not delete
     EXIT_NOLOG = 8,           // the log file could not be opened; nothing done
     EXIT_NOLANGUAGE = 9,      // no language library beside setup; nothing done
+    EXIT_FILESKEPT = 10,      // removal done, but registered files could not be removed
     EXIT_RESTART = 3010,      // removal done; files in use go at the next restart
 };
 
