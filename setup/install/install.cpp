@@ -11,7 +11,7 @@
 #include "corvid/ui/winmisc.h"
 #include "setup/core/setupcfg.h"
 #include "setup/shared/hooks.h"
-#include "setup/registration/installkey.h"
+#include "setup/registration/registration.h"
 #include "setup/install/installwork.h"
 
 namespace {
@@ -37,9 +37,11 @@ BOOL DirectoryExists(const char *dir)
 
 namespace INSTALL {
 
+STRING EarlierValue(const char *name) { return REGISTRATION::Read(SETUP::ConfigValue("IniKey").Buffer, name); }
+
 STRING InitialInstallPath()
 {
-    STRING earlier = UNINSTALLKEY::Read("UninstallPath");
+    STRING earlier = EarlierValue(REGISTRATION::VALUE::PATH);
     if (earlier.StrLen > 0 && DirectoryExists(earlier.Buffer))
         return earlier;
     return SETUPCFG::DefaultInstallPath(SETUP::ConfigValue("InstallPath").Buffer, GetWin32SystemPath(2).Buffer);
@@ -58,7 +60,8 @@ BOOL LoadSetup()
     SETUP::ProductTitle.Append(" ").Append(SETUP::ConfigValue("AppVersion"));
     SETUP::ConfigValue("Advertise", "");
 
-    UNINSTALLKEY::Open(SETUP::ConfigValue("IniKey").Buffer);
+    LogPrintf("Install: registration %s%s %s\n", REGISTRATION::KEYPATH, SETUP::ConfigValue("IniKey").Buffer,
+              REGISTRATION::Installed(SETUP::ConfigValue("IniKey").Buffer) ? "found" : "missing");
     SETUP::InstallPath = INSTALL::InitialInstallPath();
     LogPrintf("Install: initial path %s\n", SETUP::InstallPath.Buffer);
 
@@ -102,6 +105,5 @@ int InstallMain()
             ShellExecuteA(nullptr, "open", SETUP::FinalFile.Buffer, nullptr, nullptr, SW_SHOWNORMAL);
     }
     delete frame;
-    UNINSTALLKEY::Close();
     return 0;
 }

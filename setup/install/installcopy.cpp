@@ -18,7 +18,7 @@
 #include "setup/shared/hooks.h"
 #include "setup/install/install.h"
 #include "setup/install/installwork.h"
-#include "setup/registration/uninstallreg.h"
+#include "setup/registration/registration.h"
 
 namespace {
 
@@ -63,7 +63,7 @@ DWORD WINAPI CopyWorker(void *arg)
 
     if (complete) {
         PostMessageA(run.hProgress, PBM_SETPOS, 100, 0);
-        WriteUninstallRegistration(SETUP::Config, SETUP::InstallPath, files, bytes);
+        REGISTRATION::Write(SETUP::Config, SETUP::InstallPath, files, bytes);
         SETUPHOOKS::CallSetupHook(7, SETUP::InstallPath.Buffer);
         SETUPHOOKS::CallNewSetupHook(7, 0, run.hFrame, run.hProgress, nullptr, 0);
 

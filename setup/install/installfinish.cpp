@@ -17,7 +17,6 @@
 #include "setup/install/install.h"
 #include "setup/install/installwork.h"
 #include "setup/install/shelllinks.h"
-#include "setup/registration/uninstallreg.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "setup/core/licensetexts.h"
 #include "setup/core/setupcfg.h"
 #include "setup/install/install.h"
-#include "setup/registration/installkey.h"
+#include "setup/registration/registration.h"
 
 namespace {
 
@@ -72,9 +72,9 @@ int WelcomePage(SETUPDIALOG *frame, WIZARDPAGE *page)
             SendDlgItemMessageA(frame->hWnd, 10793, STM_SETICON, (WPARAM)h, 0);
     }
 
-    STRING installed = UNINSTALLKEY::Read("DisplayVersion");
+    STRING installed = INSTALL::EarlierValue(REGISTRATION::VALUE::DISPLAYVERSION);
     installed.NotNull();
-    BOOL earlier = !UNINSTALLKEY::Read("UninstallPath").IsNull();
+    BOOL earlier = REGISTRATION::Installed(SETUP::ConfigValue("IniKey").Buffer);
     SETUPCFG::CHOICE choice = SETUPCFG::ChooseInstallation(earlier, installed.Buffer,
                                                            SETUP::ConfigValue("AppVersion").Buffer,
                                                            SETUP::InstallChoice.Buffer);

@@ -8,7 +8,7 @@
 #include "setup/core/installinfo.h"
 #include "setup/shared/setup.h"
 #include "setup/install/shelllinks.h"
-#include "setup/registration/uninstallreg.h"
+#include "setup/registration/registration.h"
 
 namespace {
 
@@ -157,7 +157,7 @@ int MakeShortcuts(const SHORTCUTCHOICE &c)
     }
     if (SUCCEEDED(com))
         CoUninitialize();
-    WriteShortcutLists(SETUP::Config, c.StartFolder, startfiles, desktopfiles);
+    REGISTRATION::WriteShortcutLists(SETUP::Config, c.StartFolder, startfiles, desktopfiles);
     return made;
 }
 

@@ -19,10 +19,9 @@
 #include "setup/core/uninstallrules.h"
 #include "setup/shared/hooks.h"
 #include "setup/install/install.h"
-#include "setup/registration/installkey.h"
 #include "setup/install/installwork.h"
 #include "setup/shared/setup.h"
-#include "setup/registration/uninstallreg.h"
+#include "setup/registration/registration.h"
 #include "setup/uninstall/uninstallremoval.h"
 
 using namespace UNATTENDED;
@@ -178,7 +177,6 @@ int Install()
     STRING inikey = SETUP::ConfigValue("IniKey");
     if (inikey.Find("\\") || inikey.Find("\"")) {
         Log.Line("setup.cfg: IniKey \"%s\" cannot name an uninstall registration", inikey.Buffer);
-        UNINSTALLKEY::Close();
         return Log.End(EXIT_NOCONFIG);
     }
     Log.Line("product %s from %s", SETUP::ProductTitle.Buffer, cwd);
@@ -186,9 +184,9 @@ int Install()
     if (warning.StrLen > 0)
         Log.Line("notice of setup.cfg: %s", warning.Buffer);
 
-    STRING installed = UNINSTALLKEY::Read("DisplayVersion");
+    STRING installed = INSTALL::EarlierValue(REGISTRATION::VALUE::DISPLAYVERSION);
     installed.NotNull();
-    BOOL earlier = !UNINSTALLKEY::Read("UninstallPath").IsNull();
+    BOOL earlier = REGISTRATION::Installed(inikey.Buffer);
     SETUPCFG::CHOICE choice = SETUPCFG::ChooseInstallation(earlier, installed.Buffer,
                                                            SETUP::ConfigValue("AppVersion").Buffer, "0");
     SETUP::InstallChoice = choice.Value;
@@ -197,7 +195,6 @@ int Install()
         Log.Line("version %s is installed in %s", installed.Buffer, SETUP::InstallPath.Buffer);
     if (repair && !Options.Repair) {
         Log.Line("the same version is installed; nothing to do (/REPAIR installs it again)");
-        UNINSTALLKEY::Close();
         return Log.End(EXIT_NOTHINGTODO);
     }
     Log.Line("%s", repair ? "repair" : atoi(choice.Value.Buffer) == 2 ? "update" : "new installation");
@@ -231,11 +228,11 @@ int Install()
     } else {
         int count = (int)Fields(files).size();
         Log.Line("%d files installed (%llu bytes)", count, (unsigned long long)bytes);
-        if (!WriteUninstallRegistration(SETUP::Config, SETUP::InstallPath, files, bytes)) {
+        if (!REGISTRATION::Write(SETUP::Config, SETUP::InstallPath, files, bytes)) {
             Log.Line("the uninstall registration %s cannot be written", inikey.Buffer);
             code = EXIT_REGISTRYFAILED;
         } else if (inikey.StrLen > 0) {
-            Log.Line("registered as %s%s", UNINSTALL_REGKEY, inikey.Buffer);
+            Log.Line("registered as %s%s", REGISTRATION::KEYPATH, inikey.Buffer);
         } else {
             Log.Line("no IniKey: no uninstall registration");
         }
@@ -267,7 +264,6 @@ int Install()
     }
     SETUPHOOKS::CallNewSetupHook(1, code == EXIT_DONE ? 1 : 0, nullptr, nullptr, nullptr, 0);
     INSTALLWORK::DeleteAfterExtract();
-    UNINSTALLKEY::Close();
     if (code == EXIT_DONE)
         Log.Line("%s installed", appname.Buffer);
     return Log.End(code);
@@ -365,13 +361,13 @@ int Remove(const char *programpath)
         Log.Line("refused: \"%s\" names no uninstall registration", key.Buffer);
         return Log.End(EXIT_NOTINSTALLED);
     }
-    STRING dir = UNINSTALLREMOVAL::RegistrationValue(key.Buffer, "UninstallPath");
+    STRING dir = REGISTRATION::Read(key.Buffer, REGISTRATION::VALUE::PATH);
     if (!dir.StrLen) {
-        Log.Line("Files missing or this software has already been uninstalled! (no %s%s)", UNINSTALL_REGKEY,
+        Log.Line("Files missing or this software has already been uninstalled! (no %s%s)", REGISTRATION::KEYPATH,
                  key.Buffer);
         return Log.End(EXIT_NOTINSTALLED);
     }
-    STRING product = UNINSTALLREMOVAL::RegistrationValue(key.Buffer, "AppName");
+    STRING product = REGISTRATION::Read(key.Buffer, REGISTRATION::VALUE::APPNAME);
     Log.Line("removing %s from %s%s", product.StrLen ? product.Buffer : key.Buffer, dir.Buffer,
              Options.Purge ? ", with its folder, data and settings" : "");
 

@@ -22,6 +22,7 @@
 #include "setup/shared/hooks.h"
 #include "setup/shared/setup.h"
 #include "setup/shared/setupdialog.h"
+#include "setup/registration/registration.h"
 #include "setup/uninstall/uninstallremoval.h"
 
 namespace {
@@ -81,8 +82,8 @@ void SendFeedback(HWND dialog, int source)
         GetDlgItemTextA(dialog, source, buf, sizeof(buf));
         body = buf;
     }
-    STRING version = UNINSTALLREMOVAL::RegistrationValue(U.ProductKey.Buffer, "Version");
-    STRING setting = UNINSTALLREMOVAL::RegistrationValue(U.ProductKey.Buffer, "UninstallEmail");
+    STRING version = REGISTRATION::Read(U.ProductKey.Buffer, REGISTRATION::VALUE::VERSION);
+    STRING setting = REGISTRATION::Read(U.ProductKey.Buffer, REGISTRATION::VALUE::EMAIL);
     if (!setting.StrLen)
         setting = U.FeedbackMail.StrLen ? U.FeedbackMail : STRING(UNINSTALL_DEFAULT_EMAIL);
     STRING recipient, host;
@@ -383,8 +384,8 @@ int UninstallMain(const char *programpath)
     if (!U.ProductKey.IsNull() && (U.ProductKey.Find("\\") || U.ProductKey.Find("\"")))
         U.ProductKey = STRING();
     if (!U.ProductKey.IsNull() && U.ProductKey.StrLen) {
-        U.InstallDir = UNINSTALLREMOVAL::RegistrationValue(U.ProductKey.Buffer, "UninstallPath");
-        U.Product = UNINSTALLREMOVAL::RegistrationValue(U.ProductKey.Buffer, "AppName");
+        U.InstallDir = REGISTRATION::Read(U.ProductKey.Buffer, REGISTRATION::VALUE::PATH);
+        U.Product = REGISTRATION::Read(U.ProductKey.Buffer, REGISTRATION::VALUE::APPNAME);
         if (!U.Product.StrLen)
             U.Product = U.ProductKey;
     } else {

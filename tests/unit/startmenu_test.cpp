@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "setup/core/installinfo.h"
+#include "setup/registration/registration.h"
 #include "setup/core/startmenu.h"
 
 namespace {
@@ -139,7 +140,7 @@ TEST(InstallInfo, ConfigDefaults)
 std::vector<std::string> Values(STRINGARRAY &cfg, uint64_t bytes)
 {
     std::vector<std::string> v;
-    for (const REGVALUE &r : UninstallValues(cfg, "C:\\Prog", "a.txt|b/c.txt|setup.exe", bytes))
+    for (const REGISTRATION::REGVALUE &r : REGISTRATION::Values(cfg, "C:\\Prog", "a.txt|b/c.txt|setup.exe", bytes))
         v.push_back(std::string(r.Name) + "=" + (r.IsNumber ? "#" + std::to_string(r.Number) : S(r.Text)));
     return v;
 }
