@@ -3,6 +3,7 @@
 #include <objbase.h>
 
 #include "corvid/base/arvex.h"
+#include "corvid/os/links.h"
 #include "corvid/os/osys.h"
 #include "corvid/os/osysfile.h"
 #include "setup/core/installinfo.h"
@@ -63,7 +64,8 @@ BOOL ExtractArchive(const INSTALLWORK::COPYCALLS &calls, const char *archive, BO
         bytes += size;
         if (showprogress && calls.Progress)
             calls.Progress(calls.Context, UnzipPercent(done, total));
-        AppendListItem(files, shown.Buffer);
+        // The list keeps the exact (UTF-8) name for the registration.
+        AppendListItem(files, name.Buffer);
         size = zip.Next(name);
     }
     zip.Close();
@@ -95,7 +97,7 @@ BOOL CopyProductFiles(const COPYCALLS &calls, STRING &files, uint64_t &bytes)
         STRING target = SETUP::InstallPath || "\\" || name;
         if (CopyFileA(name.Buffer, target.Buffer, FALSE))
             bytes += FileSize(target.Buffer);
-        AppendListItem(files, name.Buffer);
+        AppendListItem(files, OSYS::NarrowText(OSYS::WideText(name.Buffer, CP_ACP), CP_UTF8).c_str());
     }
     return TRUE;
 }

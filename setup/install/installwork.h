@@ -23,7 +23,7 @@ struct COPYCALLS {
 };
 
 // setup.fil, then custom.fil when present, extracted into the install path, then the
-// "CopyToDest" files. files receives the installed-files list, bytes their sizes.
+// "CopyToDest" files. files receives the installed-files list (UTF-8), bytes their sizes.
 // FALSE when Retry gave up: what was extracted stays, CopyToDest is not copied.
 BOOL CopyProductFiles(const COPYCALLS &calls, STRING &files, uint64_t &bytes);
 

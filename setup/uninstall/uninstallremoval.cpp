@@ -285,7 +285,7 @@ STRING Utf8FromAnsi(const STRING &ansi) { return Utf8(OSYS::WideText(ansi.Buffer
 void RemoveProduct(const JOB &job, RESULT &result)
 {
     const char *key = job.ProductKey.Buffer;
-    STRING files = Utf8FromAnsi(REGISTRATION::Read(key, REGISTRATION::VALUE::FILES));
+    STRING files = REGISTRATION::ReadFiles(key);
     STRING startmenu = REGISTRATION::Read(key, REGISTRATION::VALUE::STARTMENU);
     STRING startfiles = REGISTRATION::Read(key, REGISTRATION::VALUE::STARTMENUFILES);
     STRING desktopfiles = REGISTRATION::Read(key, REGISTRATION::VALUE::DESKTOPFILES);

@@ -159,6 +159,7 @@ TEST(InstallInfo, UninstallValues)
         "Version=4.05",
         "UninstallString=\"C:\\Prog\\Setup.exe\" -remove \"KIV4\"",
         "UninstallFiles=a.txt|b/c.txt|setup.exe",
+        "UninstallFilesUnicode=a.txt|b/c.txt|setup.exe",
         "UninstallPath=C:\\Prog",
         "UninstallProtect=phonebk|options\\a.ini",
         "InstallLocation=C:\\Prog",
