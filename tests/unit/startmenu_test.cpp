@@ -176,9 +176,9 @@ TEST(InstallInfo, UninstallValues)
     std::vector<std::string> v = Values(other, 0);
     EXPECT_EQ("Publisher=Someone", v[3]);
     EXPECT_EQ("URLInfoAbout=https://x.example/", v[4]);
-    EXPECT_EQ("EstimatedSize=#0", v[12]);
-    EXPECT_EQ(16u, v.size());
-    EXPECT_EQ("EstimatedSize=#4294967295", Values(other, UINT64_C(1) << 50)[12]);
+    EXPECT_EQ("EstimatedSize=#0", v[13]);
+    EXPECT_EQ(17u, v.size());
+    EXPECT_EQ("EstimatedSize=#4294967295", Values(other, UINT64_C(1) << 50)[13]);
 }
 
 TEST(InstallInfo, ListFields)
