@@ -183,6 +183,21 @@ left=$(cd "$DESTU" 2>/dev/null && find . -mindepth 1 ! -type l ! -type d | sort 
 forget_data
 rm -rf "$DESTU"
 
+# A data folder that is no link itself but lies behind one: judged by its final path,
+# it is the user's documents and is never deleted as a tree.
+install
+VIA_U="$DRIVE_C/removal-links-via"
+ln -sfn "$PROFILE_U" "$VIA_U"
+forget_via() { rm -f "$VIA_U"; }
+bb_on_exit forget_via
+docs_name=$(basename "$(inst_unix "$(inst_folder Personal)")")
+bb_reg add "$SETTINGS" /v ApplicationDataDir /d "C:\\removal-links-via\\$docs_name" /f || bb_fail "cannot set ApplicationDataDir"
+quiet_run 7 -remove "$KEY" /QUIET /PURGE
+log_has "kept, as it must never be deleted as a whole: C:\\removal-links-via\\$docs_name"
+markers_intact "/PURGE of a data folder behind a link"
+forget_via
+rm -rf "$DESTU"
+
 # 4. A killed installation's leftovers are cleared by the next installation.
 mkdir -p "$DESTU/docs/$ZH"
 echo "killed" >"$DESTU/~unz999-1.tmp"
