@@ -198,7 +198,55 @@ markers_intact "/PURGE of a data folder behind a link"
 forget_via
 rm -rf "$DESTU"
 
-# 4. A killed installation's leftovers are cleared by the next installation.
+# 4. A killed installation's leftovers are cleared by the next installation: an
+# installation is killed while it writes a large file, the next one clears what it left.
+BIGSRC="$BB_TMP/bigsrc"
+rm -rf "$BIGSRC" "$BB_TMP/bigstage"
+cp -r "$SRC" "$BIGSRC"
+cp -rp "$STAGE" "$BB_TMP/bigstage"
+head -c $((96 * 1024 * 1024)) /dev/urandom >"$BB_TMP/bigstage/big.bin"
+"$PACKAGER" --level 0 --product "$BB_TMP/bigstage" "$BIGSRC" >>"$BB_ARTEFACTS/packager.log" 2>&1 ||
+    bb_fail "the packager failed: $(cat "$BB_ARTEFACTS/packager.log")"
+rm -f "$BIGSRC/custom.fil" "$BB_TMP/bigstage/big.bin"
+bb_start "$BIGSRC/setup.exe" /QUIET "/DIR:$DEST" /STARTMENU:NONE /DESKTOP:NO "/LOGFILE:$LOGW"
+# Killed at once, through its own Unix process: a kill through Wine comes too late.
+unixpid=
+for _ in $(seq 300); do
+    # The program itself, not its launcher: its first argument is its path.
+    for f in $(grep -lsaiF 'bigsrc\setup.exe' /proc/[0-9]*/cmdline || true); do
+        case "$(tr '\0' '\n' <"$f" 2>/dev/null | head -1)" in
+        *[Bb]igsrc\\setup.exe) unixpid=${f#/proc/} unixpid=${unixpid%/cmdline} ;;
+        esac
+    done
+    [ -n "$unixpid" ] && break
+    sleep 0.02
+done
+killed=
+for _ in $(seq 1000); do
+    # Only the large file's temporary file grows past 16 MB: it is then mid-write.
+    if [ -n "$(find "$DESTU" -maxdepth 1 -name '~unz*.tmp' -size +16M 2>/dev/null)" ]; then
+        if [ -n "$unixpid" ]; then kill -KILL "$unixpid" 2>/dev/null && killed=1; fi
+        [ -n "$killed" ] || bb_kill_winpid "$BB_WINPID"
+        killed=1
+        break
+    fi
+    sleep 0.01
+done
+# The launcher reports no exit code for a process killed under it; it ends too.
+for _ in $(seq 600); do
+    kill -0 "$BB_PID" 2>/dev/null || break
+    sleep 0.1
+done
+wait "$BB_PID" 2>/dev/null || true
+[ -n "$killed" ] || bb_fail "the installation ended before it could be killed"
+[ -n "$(find "$DESTU" -maxdepth 1 -name '~unz*.tmp')" ] || bb_fail "the killed installation left no temporary file"
+rm -rf "$BIGSRC"
+install
+[ -z "$(find "$DESTU" -name '~unz*')" ] || bb_fail "the installation left the killed one's temporary files"
+quiet_run 0 -remove "$KEY" /QUIET
+rm -rf "$DESTU"
+
+# The same, with leftovers in subfolders and in the removal's way.
 mkdir -p "$DESTU/docs/$ZH"
 echo "killed" >"$DESTU/~unz999-1.tmp"
 echo "killed" >"$DESTU/docs/$ZH/~unz999-2.TMP"
