@@ -155,11 +155,11 @@ rm -rf "$DESTU"
 
 # 3. A registered file that became a link, a link as the data folder, links in the
 # tree: /PURGE removes the tree around the links and keeps what they lead to. A
-# registered file that stays is named and counted (exit code 10 unless a folder was kept).
+# registered file that stays is named and counted (exit code 15 unless a folder was kept).
 install
 rm "$DESTU/readme.txt"
 ln -s "$TARGET_U/victim.txt" "$DESTU/readme.txt"
-quiet_run 10 -remove "$KEY" /QUIET
+quiet_run 15 -remove "$KEY" /QUIET
 log_has "kept readme.txt: it is a link or lies behind one"
 log_has "1 registered files could not be removed"
 markers_intact "a registered file that is a link"
@@ -198,8 +198,9 @@ markers_intact "/PURGE of a data folder behind a link"
 forget_via
 rm -rf "$DESTU"
 
-# 4. A killed installation's leftovers are cleared by the next installation: an
-# installation is killed while it writes a large file, the next one clears what it left.
+# 4. A killed installation's leftovers are cleared by the next installation: a repair
+# is killed while it replaces a large file (a replaced file is written under a temporary
+# name beside it), the next installation clears what it left.
 BIGSRC="$BB_TMP/bigsrc"
 rm -rf "$BIGSRC" "$BB_TMP/bigstage"
 cp -r "$SRC" "$BIGSRC"
@@ -209,6 +210,8 @@ head -c $((96 * 1024 * 1024)) /dev/urandom >"$BB_TMP/bigstage/big.bin"
     bb_fail "the packager failed: $(cat "$BB_ARTEFACTS/packager.log")"
 rm -f "$BIGSRC/custom.fil" "$BB_TMP/bigstage/big.bin"
 bb_start "$BIGSRC/setup.exe" /QUIET "/DIR:$DEST" /STARTMENU:NONE /DESKTOP:NO "/LOGFILE:$LOGW"
+bb_expect_exit 0 120
+bb_start "$BIGSRC/setup.exe" /QUIET "/DIR:$DEST" /STARTMENU:NONE /DESKTOP:NO /REPAIR "/LOGFILE:$LOGW"
 # Killed at once, through its own Unix process: a kill through Wine comes too late.
 unixpid=
 for _ in $(seq 300); do
@@ -241,7 +244,7 @@ wait "$BB_PID" 2>/dev/null || true
 [ -n "$killed" ] || bb_fail "the installation ended before it could be killed"
 [ -n "$(find "$DESTU" -maxdepth 1 -name '~unz*.tmp')" ] || bb_fail "the killed installation left no temporary file"
 rm -rf "$BIGSRC"
-install
+quiet_run 0 /QUIET "/DIR:$DEST" /STARTMENU:NONE /DESKTOP:NO /REPAIR
 [ -z "$(find "$DESTU" -name '~unz*')" ] || bb_fail "the installation left the killed one's temporary files"
 quiet_run 0 -remove "$KEY" /QUIET
 rm -rf "$DESTU"
