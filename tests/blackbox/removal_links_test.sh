@@ -155,11 +155,11 @@ rm -rf "$DESTU"
 
 # 3. A registered file that became a link, a link as the data folder, links in the
 # tree: /PURGE removes the tree around the links and keeps what they lead to. A
-# registered file that stays is named and counted (exit code 15 unless a folder was kept).
+# registered file that stays is named and counted (exit code 17 unless a folder was kept).
 install
 rm "$DESTU/readme.txt"
 ln -s "$TARGET_U/victim.txt" "$DESTU/readme.txt"
-quiet_run 15 -remove "$KEY" /QUIET
+quiet_run 17 -remove "$KEY" /QUIET
 log_has "kept readme.txt: it is a link or lies behind one"
 log_has "1 registered files could not be removed"
 markers_intact "a registered file that is a link"
