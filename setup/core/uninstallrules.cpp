@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "corvid/base/fields.h"
+
 namespace UNINSTALLRULES {
 
 static bool IsSeparator(char c)

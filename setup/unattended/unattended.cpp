@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "corvid/base/arvex.h"
+#include "corvid/base/fields.h"
 #include "corvid/base/paths.h"
 #include "corvid/frame/app.h"
 #include "corvid/os/links.h"
@@ -142,20 +143,6 @@ BOOL OverwriteAnswer(void *, const char *subject)
     return Options.Overwrite ? TRUE : FALSE;
 }
 
-// The non-empty fields of a "|" list.
-std::vector<STRING> Fields(const STRING &list)
-{
-    std::vector<STRING> out;
-    for (int i = 0; !list.IsNull(); i++) {
-        STRING f = list.Token(i, "|");
-        if (f.IsNull())
-            break;
-        if (f.StrLen > 0)
-            out.push_back(f);
-    }
-    return out;
-}
-
 bool FullPath(const std::string &p)
 {
     return (p.size() >= 3 && isalpha((unsigned char)p[0]) && p[1] == ':' && p[2] == '\\') ||
@@ -194,10 +181,10 @@ int Install(const char *programpath)
     }
     char cwd[MAX_PATH + 1] = "";
     GetCurrentDirectoryA(sizeof(cwd), cwd);
-    STRING problem;
+    SETUPCFG::CFGPROBLEM problem = SETUPCFG::CFG_FINE;
     if (!cfgthere || !INSTALL::LoadSetup(Options.Scope, &problem)) {
-        if (problem.StrLen)
-            Log.Line("setup.cfg in %s cannot be used: %s", cwd, problem.Buffer);
+        if (problem != SETUPCFG::CFG_FINE)
+            Log.Line("setup.cfg in %s cannot be used: %s", cwd, SETUPCFG::ConfigProblemText(problem));
         else
             Log.Line("setup.cfg %s in %s", cfgthere ? "cannot be read" : "not found", cwd);
         return Log.End(EXIT_NOCONFIG);

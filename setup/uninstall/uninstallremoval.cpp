@@ -6,6 +6,7 @@
 
 #include "corvid/base/arvex.h"
 #include "corvid/os/links.h"
+#include "corvid/base/fields.h"
 #include "corvid/os/osys.h"
 #include "corvid/os/osysfile.h"
 #include "corvid/os/registry.h"
