@@ -18,8 +18,8 @@ home_guard_start() {
 }
 
 # Prints what changed in the home folder since the stamp: shortcuts anywhere but in
-# hidden folders, new or changed entries of the top level and of the profile folders;
-# status 1 then.
+# hidden folders, new or changed entries of the top level and of the profile folders,
+# menu entries made for shortcuts; status 1 then.
 home_guard_check() {
     local stamp=${1:?home_guard_check needs a stamp file} home found dirs=() d
     home=$(realpath "$HOME")
@@ -33,6 +33,9 @@ home_guard_check() {
             -newer "$stamp" -print
         [ ${#dirs[@]} -eq 0 ] || find "${dirs[@]}" -mindepth 1 -newer "$stamp" -print
         home_guard_names | comm -13 "$stamp" -
+        # Menu entries that Wine's menu builder writes for shortcuts.
+        find "$home/.local/share/applications" "$home/.local/share/desktop-directories" "$home/.config/menus" \
+            -type f -newer "$stamp" -print
     } 2>/dev/null | sort -u)
     [ -z "$found" ] && return 0
     echo "the run left these in the home folder $home:" >&2

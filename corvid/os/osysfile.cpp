@@ -4,10 +4,13 @@
 
 #include <cstring>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "corvid/base/arvex.h"
 #include "corvid/base/dynarray.h"
 #include "corvid/base/paths.h"
+#include "corvid/os/links.h"
 
 FILEPATH::FILEPATH(const char *text) : Path(text) {}
 
@@ -26,17 +29,6 @@ STRING FILEPATH::Directory() const { return PATHS::DirectoryPart(Path.Buffer, FA
 STRING FILEPATH::Name() const { return PATHS::NamePart(Path); }
 
 #ifdef _WIN32
-
-namespace {
-
-// The from-directory check of CopyTree compares without regard to case.
-struct NOCASETEXT {
-    const char *Text;
-};
-
-bool operator==(const STRING &s, const NOCASETEXT &t) { return StrICmp(s.Buffer, t.Text, 1) == 0; }
-
-}  // namespace
 
 FINDFILE::FINDFILE(const char *pattern, STRING &result)
 {
@@ -141,52 +133,89 @@ BOOL OSYS::MakeDirectories(const char *path)
     return FILEPATH(path).IsDirectory();
 }
 
+namespace {
+
+// One entry of a walk: a link (or an entry that resolves elsewhere) is listed and
+// marked, never descended.
+struct TREEENTRY {
+    std::wstring Path;
+    bool Directory;
+    bool Link;
+};
+
+// The entries below dir matching pattern, each directory after its contents. expected
+// is dir's final path (empty when the system cannot tell), against which a folder is
+// found to be a link even where its attributes do not say so.
+void Walk(const std::wstring &dir, const std::wstring &expected, const std::wstring &pattern, bool recurse,
+          std::vector<TREEENTRY> &out)
+{
+    std::wstring base = dir;
+    if (!base.empty() && base.back() != L'\\' && base.back() != L'/')
+        base += L'\\';
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW((base + pattern).c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        std::wstring name = data.cFileName;
+        std::wstring path = base + name;
+        if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+            out.push_back({path, false, (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0});
+            continue;
+        }
+        if (name[0] == L'.' || !recurse)
+            continue;
+        std::wstring subexpected = OSYS::ExpectedPath(expected, name);
+        bool link = (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) || OSYS::IsLink(path, subexpected);
+        if (!link)
+            Walk(path, subexpected, pattern, recurse, out);
+        out.push_back({path, true, link});
+    } while (FindNextFileW(find, &data));
+    FindClose(find);
+}
+
+std::wstring Wide(const char *text) { return OSYS::WideText(text, CP_ACP); }
+
+}  // namespace
+
 int OSYS::ListFiles(const char *dir, const char *pattern, DYNARRAY *list, BOOL recurse)
 {
-    int count = 0;
-    STRING name;
-    FINDFILE find(FILEPATH(dir, pattern).Path.Buffer, name);
-    for (; !name.IsNull(); find.Next()) {
-        if (!(find.Attributes() & FILE_ATTRIBUTE_DIRECTORY)) {
-            count++;
-            if (list)
-                list->Add(FILEPATH(dir, name.Buffer).Path);
-        } else if (name.Buffer[0] != '.' && recurse) {
-            STRING sub = FILEPATH(dir, name.Buffer).Path;
-            count += ListFiles(sub.Buffer, pattern, list, recurse) + 1;
-            if (list)
-                list->Add(sub);
-        }
-    }
-    return count;
+    std::vector<TREEENTRY> entries;
+    std::wstring wdir = Wide(dir && *dir ? dir : CurrentDirectory().Buffer);
+    Walk(wdir, FinalPath(wdir), Wide(pattern), recurse != FALSE, entries);
+    if (list)
+        for (const TREEENTRY &e : entries)
+            list->Add(STRING(NarrowText(e.Path, CP_ACP).c_str()));
+    return (int)entries.size();
 }
 
 BOOL OSYS::CopyTree(const char *fromdir, const char *to, const char *pattern, BOOL recurse, BOOL failifexists)
 {
-    DYNARRAY list;
-    ListFiles(fromdir, pattern, &list, recurse);
-    list.Add(STRING(fromdir));
-    NOCASETEXT from = {NullGuard(fromdir, "CopyTree from")};
-    int fl = (int)strlen(from.Text);
+    std::wstring from = Wide(NullGuard(fromdir, "CopyTree from"));
+    std::wstring target = Wide(to);
+    std::vector<TREEENTRY> entries;
+    Walk(from, FinalPath(from), Wide(pattern), recurse != FALSE, entries);
+    entries.push_back({from, true, false});
     BOOL ok = TRUE;
-    for (int i = list.Count() - 1; i >= 0; i--) {
-        STRING source = *list.Get(i);
-        if (!(source.Left(fl) == from)) {
-            ARVEX_ASSERTF(source.Left(fl)==from, "%s", NullGuard(source.Buffer, "CopyTree source"));
+    // From the last to the first: every folder before its contents.
+    for (size_t i = entries.size(); i-- > 0;) {
+        const TREEENTRY &e = entries[i];
+        // A link's target is not ours to copy.
+        if (e.Link)
             continue;
-        }
-        STRING target(to);
-        target.NotNull();
-        STRING rest = source.Mid(fl);
+        std::wstring rest = e.Path.substr(from.size());
+        std::wstring dest = target;
         // A source given with its trailing backslash (a drive root always is) leaves
         // the rest without one: put it back, or the files land beside the target.
-        if (rest.StrLen > 0 && !PATHS::IsSeparator(rest.Buffer[0]) && target.StrLen > 0 &&
-            !PATHS::IsSeparator(target.Buffer[target.StrLen - 1]))
-            target.Append("\\");
-        target.Append(rest);
-        if (FILEPATH(source.Buffer).IsDirectory()) {
-            MakeDirectories(target.Buffer);
-        } else if (!CopyFileA(source.Buffer, target.Buffer, failifexists)) {
+        if (!rest.empty() && rest[0] != L'\\' && rest[0] != L'/' && !dest.empty() && dest.back() != L'\\' &&
+            dest.back() != L'/')
+            dest += L'\\';
+        dest += rest;
+        if (e.Directory) {
+            MakeDirectories(NarrowText(dest, CP_ACP).c_str());
+            if (GetFileAttributesW(dest.c_str()) == INVALID_FILE_ATTRIBUTES)
+                CreateDirectoryW(dest.c_str(), NULL);
+        } else if (!CopyFileW(e.Path.c_str(), dest.c_str(), failifexists)) {
             ok = FALSE;
         }
     }
@@ -201,22 +230,34 @@ int OSYS::DeleteTree(const char *dir, const char *pattern, BOOL recurse)
         ARVEX_ASSERT(dir!=NULL && *dir!=0, "DeleteTree");
         return 0;
     }
-    DYNARRAY list;
-    ListFiles(dir, pattern, &list, recurse);
-    list.Add(STRING(dir));
-    for (int i = 0; i < list.Count();) {
-        FILEPATH item(list.Get(i)->Buffer);
-        if (item.Exists() && !item.IsDirectory()) {
-            DeleteFileA(item.Path.Buffer);
-            list.Delete(i);
-        } else {
-            i++;
-        }
+    std::wstring top = Wide(dir);
+    while (top.size() > 3 && (top.back() == L'\\' || top.back() == L'/'))
+        top.pop_back();
+    // A folder that is itself a link goes as a link: what it leads to is not ours.
+    std::wstring parentfinal = FinalPath(top + L"\\..");
+    size_t cut = top.find_last_of(L"\\/");
+    std::wstring topname = cut == std::wstring::npos ? top : top.substr(cut + 1);
+    std::wstring topexpected = ExpectedPath(parentfinal, topname);
+    if (IsLink(top, topexpected)) {
+        DeleteEntry(top, std::wstring(), true);
+        return 1;
     }
-    int n = list.Count();
-    for (int i = 0; i < n; i++)
-        RemoveDirectoryA(list.Get(i)->Buffer);
-    return n;
+    std::wstring topfinal = FinalPath(top);
+    std::vector<TREEENTRY> entries;
+    Walk(top, topfinal, Wide(pattern), recurse != FALSE, entries);
+    entries.push_back({top, true, false});
+    std::vector<const TREEENTRY *> folders;
+    for (const TREEENTRY &e : entries) {
+        std::wstring expected = topfinal.empty() ? std::wstring() : topfinal + e.Path.substr(top.size());
+        if (e.Directory && !e.Link)
+            folders.push_back(&e);
+        else
+            DeleteEntry(e.Path, expected, true);
+    }
+    // Contents before parents, the folder itself last; one that is not empty stays.
+    for (const TREEENTRY *e : folders)
+        DeleteEntry(e->Path, topfinal.empty() ? std::wstring() : topfinal + e->Path.substr(top.size()), false);
+    return (int)folders.size();
 }
 
 #endif  // _WIN32

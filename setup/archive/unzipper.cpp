@@ -216,6 +216,11 @@ bool UNZIPPER::MakeFolders(const char *destination, const std::string &relative,
     }
     if (!UnzipMakeFolders(destination, relative, error))
         return false;
+    // The first file into a folder: what a killed run left there goes first.
+    int cleared = UnzipClearLeftovers(destination, relative);
+    if (cleared)
+        LogPrintf("UNZIPPER: %d temporary files of an interrupted extraction removed from %s/%s\n", cleared,
+                  destination, relative.c_str());
     madefolders.insert(key);
     return true;
 }

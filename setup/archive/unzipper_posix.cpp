@@ -1,3 +1,4 @@
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,6 +8,7 @@
 #include <ctime>
 
 #include "setup/archive/unzipperplatform.h"
+#include "setup/core/tempnames.h"
 
 namespace {
 
@@ -50,6 +52,26 @@ bool UnzipExists(const char *destination, const std::string &relative)
 {
     struct stat st;
     return stat(Join(destination, relative).c_str(), &st) == 0;
+}
+
+int UnzipClearLeftovers(const char *destination, const std::string &relative)
+{
+    std::string folder = Join(destination, relative);
+    DIR *dir = opendir(folder.c_str());
+    if (!dir)
+        return 0;
+    int cleared = 0;
+    while (struct dirent *entry = readdir(dir)) {
+        if (!TEMPNAMES::IsExtractorName(entry->d_name))
+            continue;
+        std::string path = Join(folder.c_str(), entry->d_name);
+        struct stat st;
+        // lstat: a link of that name is not ours, whatever it leads to.
+        if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && unlink(path.c_str()) == 0)
+            cleared++;
+    }
+    closedir(dir);
+    return cleared;
 }
 
 bool UnzipMakeFolders(const char *destination, const std::string &relative, std::string &error)
@@ -111,7 +133,7 @@ bool UNZIPOUTFILE::Create(const char *destination, const std::string &relative, 
     static unsigned counter;
     static const pid_t pid = getpid();
     for (int attempt = 0; attempt < 100; attempt++) {
-        impl->temp = folder + "~unz" + std::to_string(pid) + "-" + std::to_string(++counter) + ".tmp";
+        impl->temp = folder + TEMPNAMES::ExtractorName((unsigned long)pid, ++counter);
         impl->fd = open(impl->temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (impl->fd >= 0 || errno != EEXIST)
             break;

@@ -6,8 +6,10 @@
 
 #include "corvid/base/arvex.h"
 #include "corvid/base/codepage.h"
+#include "corvid/os/links.h"
 #include "corvid/os/osys.h"
 #include "setup/archive/unzipperplatform.h"
+#include "setup/core/tempnames.h"
 
 namespace {
 
@@ -84,6 +86,12 @@ bool UnzipExists(const char *destination, const std::string &relative)
     return GetFileAttributesW(LongPath(destination, relative).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+int UnzipClearLeftovers(const char *destination, const std::string &relative)
+{
+    return OSYS::DeleteFilesWhere(LongPath(destination, relative), L"~unz*.tmp",
+                                  [](const char *name) { return TEMPNAMES::IsExtractorName(name); });
+}
+
 bool UnzipMakeFolders(const char *destination, const std::string &relative, std::string &error)
 {
     std::wstring path = LongPath(destination, relative);
@@ -143,8 +151,10 @@ bool UNZIPOUTFILE::Create(const char *destination, const std::string &relative, 
     static LONG counter;
     DWORD code = 0;
     for (int attempt = 0; attempt < 100; attempt++) {
-        impl->temp = folder + L"~unz" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                     std::to_wstring(InterlockedIncrement(&counter)) + L".tmp";
+        impl->temp = folder + OSYS::WideText(TEMPNAMES::ExtractorName(GetCurrentProcessId(),
+                                                                      (unsigned long)InterlockedIncrement(&counter))
+                                                 .c_str(),
+                                             CP_ACP);
         impl->file = CreateFileW(impl->temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
         code = GetLastError();

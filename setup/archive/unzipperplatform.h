@@ -16,6 +16,9 @@ bool UnzipSameName(const std::string &a, const std::string &b);
 bool UnzipExists(const char *destination, const std::string &relative);
 // Creates every missing folder of destination/relative (relative may be empty).
 bool UnzipMakeFolders(const char *destination, const std::string &relative, std::string &error);
+// Deletes the extractor's own temporary files (TEMPNAMES) that an interrupted run left
+// in destination/relative; links and anything else stay. Returns how many went.
+int UnzipClearLeftovers(const char *destination, const std::string &relative);
 
 // One file being extracted. A target that does not exist yet is created in place
 // (inplace: created only if it still does not exist) and deleted when dropped without

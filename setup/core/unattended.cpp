@@ -60,6 +60,7 @@ const char *ExitText(int code)
     case EXIT_FOLDERSKEPT: return "removed, folders kept";
     case EXIT_NOLOG: return "log file cannot be written";
     case EXIT_NOLANGUAGE: return "language library missing";
+    case EXIT_FILESKEPT: return "removed, files kept";
     case EXIT_NOTX64: return "64-bit product on 32-bit Windows";
     case EXIT_NORIGHTS: return "administrator rights not granted";
     case EXIT_DAMAGED: return "installer damaged";

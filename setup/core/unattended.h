@@ -26,6 +26,7 @@ enum EXITCODE {
     EXIT_NORIGHTS = 14,       // administrator rights needed and not granted; nothing done
     EXIT_DAMAGED = 15,        // single file: its payload does not match its checksum; nothing done
     EXIT_UNPACKFAILED = 16,   // single file: its files could not be placed below TEMP; nothing done
+    EXIT_FILESKEPT = 17,      // removal done, but registered files could not be removed
     EXIT_RESTART = 3010,      // removal done; files in use go at the next restart
 };
 

@@ -1,5 +1,6 @@
 #include "setup/core/uninstallrules.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -23,15 +24,6 @@ STRING FileNamePart(const char *path)
             name = p + 1;
     }
     return STRING(name);
-}
-
-BOOL IsProtected(const char *field, const char *protectlist)
-{
-    STRING name = FileNamePart(field);
-    for (const STRING &entry : ListFields(STRING(protectlist ? protectlist : "")))
-        if (StrICmp(entry.Buffer, name.Buffer, 1) == 0)
-            return TRUE;
-    return FALSE;
 }
 
 // Calls back with each component between separators; stops when it returns false.
@@ -66,6 +58,94 @@ BOOL StaysInside(const char *field)
     if (!field || !*field || IsSeparator(field[0]) || strchr(field, ':'))
         return FALSE;
     return EachComponent(field, [](const char *c, size_t n) { return !IsDotComponent(c, n); });
+}
+
+STRING NormalPath(const char *path)
+{
+    STRING out("");
+    if (!path)
+        return out;
+    EachComponent(path, [&](const char *c, size_t n) {
+        if (n == 1 && c[0] == '.')
+            return true;
+        if (out.StrLen)
+            out.Append("/");
+        out.Append(c, (int)n);
+        return true;
+    });
+    return out;
+}
+
+static BOOL AsciiSameName(const char *a, const char *b)
+{
+    return StrICmp(a, b, 1) == 0;
+}
+
+BOOL IsProtected(const char *field, const char *protectlist, SAMENAME same)
+{
+    if (!same)
+        same = AsciiSameName;
+    STRING path = NormalPath(field);
+    STRING name = FileNamePart(path.Buffer);
+    STRING list(protectlist ? protectlist : "");
+    for (int i = 0;; i++) {
+        STRING entry = list.Token(i, "|");
+        if (entry.IsNull())
+            return FALSE;
+        STRING protectedpath = NormalPath(entry.Buffer);
+        if (!protectedpath.StrLen || !path.StrLen)
+            continue;
+        bool folder = protectedpath.Find("/") != FALSE;
+        if (same(folder ? path.Buffer : name.Buffer, protectedpath.Buffer))
+            return TRUE;
+    }
+}
+
+std::vector<STRING> ListedFolders(const char *files, SAMENAME same)
+{
+    if (!same)
+        same = AsciiSameName;
+    std::vector<STRING> folders;
+    STRING list(files ? files : "");
+    for (int i = 0;; i++) {
+        STRING field = list.Token(i, "|");
+        if (field.IsNull())
+            break;
+        if (!field.StrLen || !StaysInside(field.Buffer))
+            continue;
+        STRING path = NormalPath(field.Buffer);
+        bool isfolder = IsSeparator(field.Buffer[field.StrLen - 1]);
+        for (;;) {
+            if (!isfolder) {
+                int cut = -1;
+                for (int k = 0; k < path.StrLen; k++)
+                    if (path.Buffer[k] == '/')
+                        cut = k;
+                if (cut < 0)
+                    break;
+                path.Truncate(cut);
+            }
+            isfolder = false;
+            if (!path.StrLen)
+                break;
+            bool known = false;
+            for (const STRING &f : folders)
+                known = known || same(f.Buffer, path.Buffer);
+            if (known)
+                break;
+            folders.push_back(path);
+        }
+    }
+    auto depth = [](const STRING &s) {
+        int n = 0;
+        for (int k = 0; k < s.StrLen; k++)
+            n += s.Buffer[k] == '/';
+        return n;
+    };
+    // Deepest first; a stable order among equals keeps the log repeatable.
+    std::stable_sort(folders.begin(), folders.end(),
+                     [&](const STRING &a, const STRING &b) { return depth(a) > depth(b); });
+    return folders;
 }
 
 STRING CanonicalFolder(const char *path)

@@ -2,6 +2,8 @@
 // deleted, which folders may be deleted as a whole tree, the feedback mail's target and
 // subject, the settings root of a product key and the relaunch command.
 #pragma once
+#include <vector>
+
 #include "corvid/base/strings.h"
 
 // Used when the registration has no "UninstallEmail"; the option FEEDBACKMAIL replaces it.
@@ -12,8 +14,24 @@ namespace UNINSTALLRULES {
 // Text after the last "\", "/" or ":" (the whole text when there is none).
 STRING FileNamePart(const char *path);
 
-// TRUE when the file-name part of field equals, in any case, a field of the "|" list.
-BOOL IsProtected(const char *field, const char *protectlist);
+// Compares two names (UTF-8) as the file system would; the default compares ASCII
+// letters without regard to case and every other byte exactly.
+typedef BOOL (*SAMENAME)(const char *a, const char *b);
+
+// path with "\" and "/" alike as "/", repeated separators and "." parts dropped; no
+// leading or trailing separator.
+STRING NormalPath(const char *path);
+
+// TRUE when an entry of the "|" list protects field (both relative to the installation
+// folder): an entry with a folder part names that path ("\" and "/" alike), an entry
+// without one names the file of that name in any folder. Names compare through same.
+BOOL IsProtected(const char *field, const char *protectlist, SAMENAME same = nullptr);
+
+// The folders that the listed files ("|" list, relative) lie in and those above them up
+// to the installation folder (not included), each once, deepest first; a field ending in
+// a separator names a folder itself. Fields that would leave the folder are skipped.
+// Names compare through same.
+std::vector<STRING> ListedFolders(const char *files, SAMENAME same = nullptr);
 
 // TRUE when field names a file below the installation directory: not empty, no drive or
 // ":" at all, no leading separator, no "." or ".." component.

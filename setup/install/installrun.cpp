@@ -45,7 +45,7 @@ STRING Reason(const UNZIPPER &zip)
 // Extracts one archive; FALSE when Retry gave up on a file or the run was cancelled.
 // An archive that cannot be read, or holds nothing, is a failure, not an empty product.
 BOOL ExtractArchive(const INSTALLRUN::ANSWERS &calls, INSTALLJOURNAL &journal, const char *archive,
-                    BOOL showprogress, STRING &files, uint64_t &bytes, STRING &reason)
+                    BOOL showprogress, STRING &files, STRING &exact, uint64_t &bytes, STRING &reason)
 {
     UNZIPPER zip;
     if (calls.Ask)
@@ -86,6 +86,7 @@ BOOL ExtractArchive(const INSTALLRUN::ANSWERS &calls, INSTALLJOURNAL &journal, c
         if (showprogress && calls.Progress)
             calls.Progress(calls.Context, UnzipPercent(done, total));
         AppendListItem(files, shown.Buffer);
+        AppendListItem(exact, name.Buffer);
         size = zip.Next(name);
     }
     return TRUE;
@@ -123,22 +124,23 @@ BOOL CopyToDest(INSTALLJOURNAL &journal, const STRING &name, STRING &reason)
 }
 
 // setup.fil, custom.fil and the "CopyToDest" files; FALSE when Retry gave up.
-BOOL CopyProductFiles(const INSTALLRUN::ANSWERS &calls, INSTALLJOURNAL &journal, STRING &files, uint64_t &bytes,
-                      STRING &reason)
+BOOL CopyProductFiles(const INSTALLRUN::ANSWERS &calls, INSTALLJOURNAL &journal, STRING &files, STRING &exact,
+                      uint64_t &bytes, STRING &reason)
 {
     // A 64-bit product's files for the system folders go into the 64-bit ones.
     std::unique_ptr<FSREDIRECTIONOFF> native(REGISTRATION::Wide64() ? new FSREDIRECTIONOFF : nullptr);
     SETUP::ConfigValue("AskOverwrite", "");
     SETUP::ConfigValue("ProtectedFiles", "");
-    BOOL complete = ExtractArchive(calls, journal, "setup.fil", TRUE, files, bytes, reason);
+    BOOL complete = ExtractArchive(calls, journal, "setup.fil", TRUE, files, exact, bytes, reason);
     if (complete && (OSYS::FileExists("custom.fil") || PAYLOAD::FindPart("custom.fil")))
-        complete = ExtractArchive(calls, journal, "custom.fil", FALSE, files, bytes, reason);
+        complete = ExtractArchive(calls, journal, "custom.fil", FALSE, files, exact, bytes, reason);
     if (!complete)
         return FALSE;
     for (const STRING &name : ListFields(SETUP::ConfigValue("CopyToDest"))) {
         if (!CopyToDest(journal, name, reason))
             return FALSE;
         AppendListItem(files, name.Buffer);
+        AppendListItem(exact, Utf8(name).c_str());
     }
     return TRUE;
 }
@@ -246,6 +248,7 @@ const RESULT &CopyFiles(const ANSWERS &answers)
 {
     Run = RESULT();
     Run.Files = "";
+    Run.ExactFiles = "";
     Run.Reason = "";
     STRING inikey = SETUP::ConfigValue("IniKey");
     STRING earlier = REGISTRATION::Read(inikey.Buffer, REGISTRATION::VALUE::FILES);
@@ -265,7 +268,7 @@ const RESULT &CopyFiles(const ANSWERS &answers)
         Run.Reason = error.c_str();
         return Run;
     }
-    if (!CopyProductFiles(answers, journal, Run.Files, Run.Bytes, Run.Reason)) {
+    if (!CopyProductFiles(answers, journal, Run.Files, Run.ExactFiles, Run.Bytes, Run.Reason)) {
         journal.Rollback();
         Run.Outcome = answers.Cancelled && answers.Cancelled(answers.Context) ? CANCELLED : EXTRACTFAILED;
         Run.Files = "";
@@ -278,7 +281,7 @@ const RESULT &CopyFiles(const ANSWERS &answers)
     }
     if (answers.Progress)
         answers.Progress(answers.Context, 100);
-    LONG rc = REGISTRATION::Write(SETUP::Config, SETUP::InstallPath, Run.Files, Run.Bytes);
+    LONG rc = REGISTRATION::Write(SETUP::Config, SETUP::InstallPath, Run.ExactFiles, Run.Bytes);
     if (rc != ERROR_SUCCESS) {
         // Files that no registration lists could never be removed: the run is undone.
         journal.Rollback();

@@ -44,6 +44,7 @@ enum OUTCOME {
 struct RESULT {
     OUTCOME Outcome = DONE;
     STRING Files;      // the installed-files list
+    STRING ExactFiles; // the same with the exact (UTF-8) names, as the registration keeps it
     int Count = 0;     // the files in it
     uint64_t Bytes = 0;
     STRING Reason;     // why it failed, in words; empty when it did not

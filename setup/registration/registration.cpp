@@ -17,6 +17,13 @@ REGVALUE Text(const char *name, const STRING &text)
     return v;
 }
 
+REGVALUE Text(const char *name, const STRING &text, TEXTFORM form)
+{
+    REGVALUE v = Text(name, text);
+    v.Form = form;
+    return v;
+}
+
 REGVALUE Number(const char *name, uint32_t n) { return REGVALUE{name, TRUE, STRING(""), n}; }
 
 bool ScopePerUser = false;
@@ -51,7 +58,8 @@ std::vector<REGVALUE> Values(STRINGARRAY &cfg, const STRING &installpath, const 
         Text(VALUE::APPNAME, ConfigValue(cfg, "AppName")),
         Text(VALUE::VERSION, ConfigValue(cfg, "AppVersion")),
         Text(VALUE::UNINSTALLSTRING, command),
-        Text(VALUE::FILES, files),
+        Text(VALUE::FILES, files, FORM_ANSILIST),
+        Text(VALUE::FILESUNICODE, files, FORM_UTF8),
         Text(VALUE::PATH, path),
         Text(VALUE::PROTECT, ConfigValue(cfg, "ProtectedFiles")),
         Text(VALUE::INSTALLLOCATION, path),

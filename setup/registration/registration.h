@@ -25,6 +25,7 @@ constexpr char APPNAME[] = "AppName";
 constexpr char VERSION[] = "Version";
 constexpr char UNINSTALLSTRING[] = "UninstallString";
 constexpr char FILES[] = "UninstallFiles";
+constexpr char FILESUNICODE[] = "UninstallFilesUnicode";
 constexpr char PATH[] = "UninstallPath";
 constexpr char PROTECT[] = "UninstallProtect";
 constexpr char INSTALLLOCATION[] = "InstallLocation";
@@ -38,16 +39,28 @@ constexpr char STARTMENUFILES[] = "UninstallStartmenuFiles";
 constexpr char DESKTOPFILES[] = "UninstallDesktopFiles";
 }  // namespace VALUE
 
+// How a text value is stored.
+enum TEXTFORM {
+    FORM_ANSI,      // text in the ANSI code page, as setup.cfg gives it
+    FORM_UTF8,      // UTF-8 text, stored exactly (Unicode)
+    FORM_ANSILIST,  // a UTF-8 "|" list stored with only the fields the ANSI code page
+                    // holds exactly: a reader of ANSI values never meets a name that the
+                    // code page would turn into a different one
+};
+
 struct REGVALUE {
     const char *Name;
     BOOL IsNumber;  // a DWORD value; otherwise text
     STRING Text;
     uint32_t Number;
+    TEXTFORM Form = FORM_ANSI;
 };
 
-// Every value of the key, in writing order. files: the installed-files list; bytes: the
-// size of what was installed. "Publisher" and "URLInfoAbout" only when setup.cfg gives
-// them ("Publisher", "PublisherURL"). Windows-free.
+// Every value of the key, in writing order. files: the installed-files list (UTF-8),
+// kept exactly in "UninstallFilesUnicode" and, for readers of ANSI values, in
+// "UninstallFiles" without the names the code page cannot hold; bytes: the size of
+// what was installed. "Publisher" and "URLInfoAbout" only when setup.cfg gives them
+// ("Publisher", "PublisherURL"). Windows-free.
 std::vector<REGVALUE> Values(STRINGARRAY &cfg, const STRING &installpath, const STRING &files, uint64_t bytes);
 
 // For whom the product is registered and in which registry view: per user under the
@@ -85,6 +98,10 @@ void Locate(const char *productkey, bool peruser);
 // A text value of the product's key; empty (never NULL) when productkey is empty, or
 // the key or the value is missing or not text. Never creates the key.
 STRING Read(const char *productkey, const char *name);
+// The installed-files list (UTF-8) exactly as the installation registered it: the
+// Unicode list when the key has one, else (a registration written the old way) the
+// ANSI one.
+STRING ReadFiles(const char *productkey);
 // TRUE when the product's key records an installation folder (the value may be empty).
 BOOL Installed(const char *productkey);
 

@@ -1,5 +1,6 @@
 #include "setup/registration/registration.h"
 
+#include <string>
 #include <vector>
 
 #include "corvid/base/arvex.h"
@@ -27,6 +28,74 @@ STRING QueryText(HKEY root, const char *key, const char *name)
         std::vector<char> buf(size + 1, 0);
         if (RegQueryValueExA(hk, name, NULL, &type, (BYTE *)buf.data(), &size) == ERROR_SUCCESS)
             value = buf.data();
+    }
+    RegCloseKey(hk);
+    return value;
+}
+
+std::wstring Wide(const char *text, UINT codepage)
+{
+    int n = text && *text ? MultiByteToWideChar(codepage, 0, text, -1, NULL, 0) : 0;
+    std::wstring out(n > 1 ? (size_t)n : 1, L'\0');
+    if (n > 1)
+        MultiByteToWideChar(codepage, 0, text, -1, &out[0], n);
+    out.resize(n > 1 ? (size_t)n - 1 : 0);
+    return out;
+}
+
+STRING Utf8(const std::wstring &text)
+{
+    int n = text.empty() ? 0 : WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, NULL, 0, NULL, NULL);
+    std::vector<char> out(n > 0 ? (size_t)n : 1, 0);
+    if (n > 0)
+        WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, out.data(), n, NULL, NULL);
+    return STRING(out.data());
+}
+
+// TRUE when the ANSI code page holds text exactly, without a default or best-fit
+// character standing in.
+bool AnsiHolds(const std::wstring &text)
+{
+    if (text.empty())
+        return true;
+    BOOL defaulted = FALSE;
+    int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.c_str(), (int)text.size(), NULL, 0, NULL, &defaulted);
+    return n > 0 && !defaulted;
+}
+
+// The fields of a UTF-8 "|" list that the ANSI code page holds.
+std::wstring AnsiFields(const char *list)
+{
+    std::wstring all = Wide(list, CP_UTF8), out;
+    size_t start = 0;
+    while (start <= all.size()) {
+        size_t end = all.find(L'|', start);
+        if (end == std::wstring::npos)
+            end = all.size();
+        std::wstring field = all.substr(start, end - start);
+        if (!field.empty() && AnsiHolds(field))
+            out += (out.empty() ? L"" : L"|") + field;
+        else if (!field.empty())
+            LogPrintf("REGISTRATION: %s is kept from the ANSI file list\n", Utf8(field).Buffer);
+        start = end + 1;
+    }
+    return out;
+}
+
+// NULL when the key or the value is missing or not text; UTF-8 otherwise.
+STRING QueryUtf8(HKEY root, const char *key, const char *name)
+{
+    STRING value;
+    HKEY hk = NULL;
+    if (RegOpenKeyExA(root, key, 0, KEY_READ | Place().View, &hk) != ERROR_SUCCESS)
+        return value;
+    std::wstring wname = Wide(name, CP_ACP);
+    DWORD type = 0, size = 0;
+    if (RegQueryValueExW(hk, wname.c_str(), NULL, &type, NULL, &size) == ERROR_SUCCESS &&
+        (type == REG_SZ || type == REG_EXPAND_SZ)) {
+        std::vector<wchar_t> buf(size / sizeof(wchar_t) + 2, 0);
+        if (RegQueryValueExW(hk, wname.c_str(), NULL, &type, (BYTE *)buf.data(), &size) == ERROR_SUCCESS)
+            value = Utf8(buf.data());
     }
     RegCloseKey(hk);
     return value;
@@ -63,6 +132,24 @@ public:
         LONG rc = RegSetValueExA(key, name, 0, REG_SZ, (const BYTE *)data, (DWORD)strlen(data) + 1);
         LogPrintfLevel(2, "REGISTRATION: %s=%s, error=%08x\n", name, data, (unsigned)rc);
         return Note(rc);
+    }
+    BOOL Wide(const char *name, const std::wstring &text)
+    {
+        std::wstring wname = REGISTRATION::Wide(name, CP_ACP);
+        LONG rc = RegSetValueExW(key, wname.c_str(), 0, REG_SZ, (const BYTE *)text.c_str(),
+                                 (DWORD)((text.size() + 1) * sizeof(wchar_t)));
+        LogPrintfLevel(2, "REGISTRATION: %s=%s, error=%08x\n", name, Utf8(text).Buffer, (unsigned)rc);
+        return Note(rc);
+    }
+    BOOL Value(const REGVALUE &v)
+    {
+        if (v.IsNumber)
+            return Number(v.Name, v.Number);
+        switch (v.Form) {
+        case FORM_UTF8: return Wide(v.Name, REGISTRATION::Wide(v.Text.Buffer, CP_UTF8));
+        case FORM_ANSILIST: return Wide(v.Name, AnsiFields(v.Text.Buffer));
+        default: return Text(v.Name, v.Text.Buffer);
+        }
     }
     BOOL Number(const char *name, DWORD n)
     {
@@ -139,6 +226,20 @@ STRING Read(const char *productkey, const char *name)
     return value;
 }
 
+STRING ReadFiles(const char *productkey)
+{
+    STRING value;
+    if (productkey && *productkey) {
+        STRING key = KeyOf(productkey);
+        value = QueryUtf8(Place().Root, key.Buffer, VALUE::FILESUNICODE);
+        // Written the old way: ANSI text, which the system hands out exactly as Unicode.
+        if (value.IsNull())
+            value = QueryUtf8(Place().Root, key.Buffer, VALUE::FILES);
+    }
+    value.NotNull();
+    return value;
+}
+
 BOOL Installed(const char *productkey)
 {
     return productkey && *productkey && !QueryText(Place().Root, KeyOf(productkey).Buffer, VALUE::PATH).IsNull();
@@ -152,7 +253,7 @@ LONG Write(STRINGARRAY &cfg, const STRING &installpath, const STRING &files, uin
     WRITEKEY key(productkey);
     if (key.IsOpen())
         for (const REGVALUE &v : Values(cfg, installpath, files, bytes))
-            v.IsNumber ? key.Number(v.Name, v.Number) : key.Text(v.Name, v.Text.Buffer);
+            key.Value(v);
     return key.Error();
 }
 

@@ -12,6 +12,7 @@
 #include "corvid/base/fields.h"
 #include "corvid/base/paths.h"
 #include "corvid/frame/app.h"
+#include "corvid/os/links.h"
 #include "corvid/os/osysfile.h"
 #include "setup/core/setupcfg.h"
 #include "setup/core/startmenu.h"
@@ -70,6 +71,11 @@ public:
         vsnprintf(text, sizeof(text), fmt, ap);
         va_end(ap);
         LogPrintf("Unattended: %s\n", text);
+        // The log is UTF-8: the rest of the text is in the ANSI code page.
+        Write(OSYS::NarrowText(OSYS::WideText(text, CP_ACP), CP_UTF8).c_str());
+    }
+    void Write(const char *text)
+    {
         if (file == INVALID_HANDLE_VALUE)
             return;
         SYSTEMTIME t;
@@ -80,6 +86,12 @@ public:
         DWORD written = 0;
         if (n > 0)
             WriteFile(file, line, (DWORD)(n < (int)sizeof(line) ? n : (int)sizeof(line) - 1), &written, nullptr);
+    }
+    // A line whose text is UTF-8 already (file names as the registration holds them).
+    void LineUtf8(const char *text)
+    {
+        LogPrintf("Unattended: %s\n", text);
+        Write(text);
     }
     int End(int code)
     {
@@ -401,7 +413,6 @@ int Remove(const char *programpath)
         return Log.End(EXIT_NOTINSTALLED);
     }
     STRING product = REGISTRATION::Read(key.Buffer, REGISTRATION::VALUE::APPNAME);
-    STRING listed = REGISTRATION::Read(key.Buffer, REGISTRATION::VALUE::FILES);
     Log.Line("removing %s from %s%s", product.StrLen ? product.Buffer : key.Buffer, dir.Buffer,
              Options.Purge ? ", with its folder, data and settings" : "");
 
@@ -417,17 +428,33 @@ int Remove(const char *programpath)
     UNINSTALLREMOVAL::Remove(job, result, nullptr, nullptr);
     SETUPHOOKS::CallNewSetupHook(3, 0, nullptr, nullptr, nullptr, 0);
 
-    int left = 0;
-    for (const STRING &f : ListFields(listed)) {
-        STRING path = dir || "\\" || f;
-        if (OSYS::FileExists(path.Buffer)) {
-            Log.Line("kept %s", f.Buffer);
-            left++;
-        }
-    }
-    Log.Line("%d of %d registered files removed; registration removed", (int)ListFields(listed).size() - left,
-             (int)ListFields(listed).size());
     ScheduleAside(aside);
+    bool inuse = ScheduleLeftInUse(programpath, dir);
+    // setup.exe and its libraries, in use, go at the restart: they are not left behind.
+    int kept = 0;
+    for (int i = 0;; i++) {
+        STRING line = result.KeptReasons.Token(i, "\n");
+        STRING name = result.KeptFiles.Token(i, "\n");
+        if (name.IsNull() || !name.StrLen)
+            break;
+        STRING base = UNINSTALLRULES::FileNamePart(name.Buffer);
+        if (inuse && base.StrLen == (int)strlen(name.Buffer) &&
+            (StrICmp(base.Buffer, "setup.exe", 1) == 0 ||
+             (base.StrLen > 9 && StrICmp(base.Left(5).Buffer, "setup", 1) == 0 &&
+              StrICmp(base.Right(4).Buffer, ".dll", 1) == 0))) {
+            result.Removed++;
+            continue;
+        }
+        Log.LineUtf8((STRING("kept ") || line).Buffer);
+        kept++;
+    }
+    Log.Line("%d of %d registered files removed; registration removed", result.Removed, result.Removed + kept);
+    if (kept)
+        Log.Line("%d registered files could not be removed", kept);
+    if (result.Protected)
+        Log.Line("%d protected files kept", result.Protected);
+    if (result.Leftovers)
+        Log.Line("%d temporary files of an interrupted installation removed", result.Leftovers);
     int code = EXIT_DONE;
     if (result.InstallTreeRefused || result.DataTreeRefused) {
         STRING folders = result.RefusedFolders;
@@ -436,7 +463,9 @@ int Remove(const char *programpath)
         folders.Replace("\n", ", ", 1);
         Log.Line("kept, as it must never be deleted as a whole: %s", folders.Buffer);
         code = EXIT_FOLDERSKEPT;
-    } else if (ScheduleLeftInUse(programpath, dir)) {
+    } else if (kept) {
+        code = EXIT_FILESKEPT;
+    } else if (inuse) {
         code = EXIT_RESTART;
     }
     return Log.End(code);

@@ -4,10 +4,14 @@
 #include <wincrypt.h>
 #include <commctrl.h>
 
+#include <string>
+#include <vector>
+
 #include "corvid/base/arvex.h"
 #include "corvid/base/dynarray.h"
 #include "corvid/frame/app.h"
 #include "corvid/net/email.h"
+#include "corvid/os/links.h"
 #include "corvid/os/osys.h"
 #include "corvid/os/osysfile.h"
 #include "corvid/os/thread.h"
@@ -149,6 +153,32 @@ struct REMOVALRUN {
     HWND Bar;
 };
 
+// Text 2941 with the number of registered files that stayed and the first of their
+// names; empty when every one went.
+std::wstring KeptNotice(const UNINSTALLREMOVAL::RESULT &result)
+{
+    const int SHOWN = 5;
+    int count = 0;
+    std::string names;
+    for (int i = 0;; i++) {
+        STRING name = result.KeptFiles.Token(i, "\n");
+        if (name.IsNull() || !name.StrLen)
+            break;
+        if (count < SHOWN)
+            names += (count ? ", " : "") + std::string(name.Buffer);
+        else if (count == SHOWN)
+            names += ", ...";
+        count++;
+    }
+    if (!count)
+        return std::wstring();
+    // The language's text in UTF-8, so that the names stay exact.
+    std::string format = OSYS::NarrowText(OSYS::WideText(Text(2941).Buffer, CP_ACP), CP_UTF8);
+    std::vector<char> text(format.size() + names.size() + 32);
+    snprintf(text.data(), text.size(), format.c_str(), count, names.c_str());
+    return OSYS::WideText(text.data(), CP_UTF8);
+}
+
 DWORD WINAPI RemovalThread(void *arg)
 {
     REMOVALRUN *run = (REMOVALRUN *)arg;
@@ -169,17 +199,26 @@ DWORD WINAPI RemovalThread(void *arg)
     SetWindowTextA(GetDlgItem(frame, 10782), Text(2938).Buffer);
     SetWindowTextA(GetDlgItem(frame, 10783), "");
     HWND page = run->Page->hWnd;
-    if (removeall) {
-        STRING done = Text(2939);
-        if (result.InstallTreeRefused || result.DataTreeRefused) {
+    std::wstring kept = KeptNotice(result);
+    if (removeall || !kept.empty()) {
+        std::wstring done;
+        if (!removeall) {
+            wchar_t intro[1024] = L"";
+            GetDlgItemTextW(page, 201, intro, 1024);
+            done = intro;
+        } else if (result.InstallTreeRefused || result.DataTreeRefused) {
             STRING folders = result.RefusedFolders;
             folders.Strip('R', "\n");
             STRING notice = Text(2940);
             STRING formatted;
             formatted.Format(notice.Buffer, folders.Buffer);
-            done = formatted;
+            done = OSYS::WideText(formatted.Buffer, CP_ACP);
+        } else if (kept.empty()) {
+            done = OSYS::WideText(Text(2939).Buffer, CP_ACP);
         }
-        SetDlgItemTextA(page, 202, done.Buffer);
+        if (!kept.empty())
+            done += (done.empty() ? L"" : L"\n") + kept;
+        SetDlgItemTextW(page, 202, done.c_str());
         ShowWindow(GetDlgItem(page, 202), SW_SHOW);
         ShowWindow(GetDlgItem(page, 201), SW_HIDE);
     }

@@ -15,16 +15,26 @@ struct JOB {
     BOOL RemoveAll;
 };
 
-// What a run did about the two trees remove-all asks for.
+// What a run did: the registered files, the emptied folders, and the two trees
+// remove-all asks for.
 struct RESULT {
-    BOOL InstallTreeRefused;
-    BOOL DataTreeRefused;
+    BOOL InstallTreeRefused = FALSE;
+    BOOL DataTreeRefused = FALSE;
     STRING RefusedFolders;  // the refused folders, one per line
+    int Listed = 0;         // registered files to remove (protected and outside ones aside)
+    int Removed = 0;        // of those, the ones that are gone
+    int Protected = 0;      // registered files kept as protected
+    int Outside = 0;        // registered names that would leave the folder, kept
+    STRING KeptFiles;       // registered files that could not be removed (UTF-8), one per line
+    STRING KeptReasons;     // the same, each with its reason
+    int Leftovers = 0;      // temporary files of an interrupted installation, removed
+    int FoldersRemoved = 0; // emptied folders removed, the installation folder included
 };
 
 // The registered files (except protected ones and those that would leave the
-// installation directory), the Start-menu links and folder, the desktop links, and with
-// remove-all the two trees and the settings keys. Calls the old-style hook at stage 2
+// installation directory) by their exact names, never through a link; the extractor's
+// leftovers and the folders emptied, bottom-up; the Start-menu links and folder, the
+// desktop links, and with remove-all the two trees and the settings keys. Calls the old-style hook at stage 2
 // once the registration is read.
 void RemoveProduct(const JOB &job, RESULT &result);
 // The registration and the autostart value.

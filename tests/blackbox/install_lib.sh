@@ -191,3 +191,20 @@ inst_names() {
     (cd "$1" && ls) | sed 's/\.\(lnk\|LNK\|url\|URL\)$//' | LC_ALL=C sort | paste -sd '|'
 }
 sorted() { printf '%s' "$1" | tr '|' '\n' | LC_ALL=C sort | paste -sd '|'; }
+
+# inst_protected FIELD LIST: status 0 when the "|" list of protected names keeps the
+# registered file FIELD: an entry with a folder names that path ("\" and "/" alike), one
+# without names the file of that name in any folder; case does not matter.
+inst_protected() {
+    local field entry
+    field=$(printf '%s' "$1" | tr '\\' '/' | tr '[:upper:]' '[:lower:]')
+    while IFS= read -r entry; do
+        entry=$(printf '%s' "$entry" | tr '\\' '/' | tr '[:upper:]' '[:lower:]')
+        [ -n "$entry" ] || continue
+        case "$entry" in
+        */*) [ "$entry" = "$field" ] && return 0 ;;
+        *) [ "$entry" = "${field##*/}" ] && return 0 ;;
+        esac
+    done < <(printf '%s\n' "$2" | tr '|' '\n')
+    return 1
+}

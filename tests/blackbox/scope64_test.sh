@@ -137,10 +137,9 @@ round() {
     cmd=$(value64 "$registered" QuietUninstallString)
     bb_assert_eq "\"$dest\\Setup.exe\" -remove \"$KEY\"$option /QUIET" "$cmd" "$arch/$scope: QuietUninstallString"
     files=$(value64 "$registered" UninstallFiles)
-    protect=
+    protect=$(value64 "$registered" UninstallProtect || true)
     if [ "$removal" = wizard ]; then
         cmd=$(value64 "$registered" UninstallString)
-        protect=$(value64 "$registered" UninstallProtect || true)
     fi
     exe=$(sed -n 's/^"\([^"]*\)".*/\1/p' <<<"$cmd")
     read -r -a args <<<"$(sed 's/^"[^"]*" //; s/"//g' <<<"$cmd")"
@@ -149,14 +148,18 @@ round() {
     else
         quiet_run 0 "$exe" "${args[@]}"
         log_has "registration removed"
-        [ -z "$(find "$destu" -type f 2>/dev/null)" ] || bb_fail "$arch/$scope: files are left: $(find "$destu" -type f)"
+        # Only the protected files stay (config\settings.ini, listed as config/settings.ini).
+        while IFS= read -r f; do
+            [ -n "$f" ] || continue
+            inst_protected "${f#"$destu"/}" "$protect" || bb_fail "$arch/$scope: files are left: $f"
+        done < <(find "$destu" -type f 2>/dev/null)
     fi
     has_key "$registered" && bb_fail "$arch/$scope: the registration is left"
     IFS='|' read -r -a listed <<<"$files"
     for f in "${listed[@]}"; do
         [ -n "$f" ] || continue
-        # The uninstaller keeps a file whose name (without its folder) the protection list holds.
-        if printf '|%s|' "$protect" | grep -qiF "|${f##*[\\/]}|"; then
+        # The uninstaller keeps a file the protection list names (by path, or by name alone).
+        if inst_protected "$f" "$protect"; then
             [ -e "$destu/${f//\\//}" ] || bb_fail "$arch/$scope: protected file $f was removed"
         else
             [ ! -e "$destu/${f//\\//}" ] || bb_fail "$arch/$scope: installed file $f is left"

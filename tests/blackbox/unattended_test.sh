@@ -137,6 +137,7 @@ exe=$(sed -n 's/^"\([^"]*\)".*/\1/p' <<<"$cmd")
 key=$(sed -n 's/^"[^"]*" -remove "\([^"]*\)" \/QUIET$/\1/p' <<<"$cmd")
 bb_assert_eq "$KEY" "$key" "key in the quiet uninstall command"
 files=$(inst_reg "$REGKEY" UninstallFiles)
+protect=$(inst_reg "$REGKEY" UninstallProtect || true)
 echo "my notes" >"$DESTU/my notes.txt"
 quiet_run 0 "$exe" -remove "$key" /QUIET
 log_has "unattended removal of $KEY"
@@ -149,12 +150,18 @@ asideu=$(inst_unix "$aside")
 [ -f "$asideu/setup.exe" ] && [ -f "$asideu/setupenglish.dll" ] || bb_fail "setup.exe and its libraries are not in $aside"
 rm -rf "$asideu"
 bb_reg_has_key "$REGKEY" && bb_fail "the registration is left"
-# As after the interactive removal: no registered file is left (the protection list
-# names files, and the sample's entry names a folder too), the user's own file stays.
+# As after the interactive removal: no registered file is left but the protected
+# config\settings.ini (listed as config/settings.ini), the user's own file stays.
 IFS='|' read -r -a listed <<<"$files"
 for f in "${listed[@]}"; do
-    [ -z "$f" ] || [ ! -e "$DESTU/${f//\\//}" ] || bb_fail "installed file $f is left"
+    [ -n "$f" ] || continue
+    if inst_protected "$f" "$protect"; then
+        [ -e "$DESTU/${f//\\//}" ] || bb_fail "protected file $f was removed"
+    else
+        [ ! -e "$DESTU/${f//\\//}" ] || bb_fail "installed file $f is left"
+    fi
 done
+[ -f "$DESTU/config/settings.ini" ] || bb_fail "the protected config/settings.ini was removed"
 [ -f "$DESTU/my notes.txt" ] || bb_fail "the user's own file was removed"
 [ ! -e "$(inst_unix "$menu")" ] || bb_fail "the Start-menu folder is left"
 for l in "Quick note QT" "Sample Editor QT"; do

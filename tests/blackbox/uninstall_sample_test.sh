@@ -65,15 +65,16 @@ bb_wait_process_gone "$pid" || bb_fail "the relaunched copy did not end"
 IFS='|' read -r -a listed <<<"$files"
 for f in "${listed[@]}"; do
     [ -n "$f" ] || continue
-    name=${f##*[\\/]}
     path="$DESTU/${f//\\//}"
-    if printf '|%s|' "$protect" | grep -qiF "|$name|"; then
+    if inst_protected "$f" "$protect"; then
         [ -e "$path" ] || bb_fail "protected file $f was removed"
     else
         [ ! -e "$path" ] || bb_fail "installed file $f is left"
     fi
 done
 [ -f "$DESTU/my notes.txt" ] || bb_fail "the user's own file was removed"
+# "ProtectedFiles=config\\settings.ini" keeps the file the registration lists with "/".
+[ -f "$DESTU/config/settings.ini" ] || bb_fail "the protected config/settings.ini was removed"
 [ ! -e "$(inst_unix "$menu")" ] || bb_fail "the Start-menu folder is left"
 IFS='|' read -r -a links <<<"$desktopfiles"
 for l in "${links[@]}"; do

@@ -157,6 +157,7 @@ TEST(InstallInfo, UninstallValues)
         "Version=4.05",
         "UninstallString=\"C:\\Prog\\Setup.exe\" -remove \"KIV4\"",
         "UninstallFiles=a.txt|b/c.txt|setup.exe",
+        "UninstallFilesUnicode=a.txt|b/c.txt|setup.exe",
         "UninstallPath=C:\\Prog",
         "UninstallProtect=phonebk|options\\a.ini",
         "InstallLocation=C:\\Prog",
@@ -173,12 +174,12 @@ TEST(InstallInfo, UninstallValues)
     std::vector<std::string> v = Values(other, 0);
     EXPECT_EQ("Publisher=Someone", v[3]);
     EXPECT_EQ("URLInfoAbout=https://x.example/", v[4]);
-    EXPECT_EQ("EstimatedSize=#0", v[12]);
-    EXPECT_EQ(16u, v.size());
-    EXPECT_EQ("EstimatedSize=#4294967295", Values(other, UINT64_C(1) << 50)[12]);
+    EXPECT_EQ("EstimatedSize=#0", v[13]);
+    EXPECT_EQ(17u, v.size());
+    EXPECT_EQ("EstimatedSize=#4294967295", Values(other, UINT64_C(1) << 50)[13]);
     STRINGARRAY urlonly("IniKey=K\nPublisherURL=https://y.example/\n");
     EXPECT_EQ("URLInfoAbout=https://y.example/", Values(urlonly, 0)[3]);
-    EXPECT_EQ(15u, Values(urlonly, 0).size());
+    EXPECT_EQ(16u, Values(urlonly, 0).size());
 }
 
 }  // namespace

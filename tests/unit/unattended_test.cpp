@@ -105,7 +105,7 @@ TEST(UnattendedOptions, LogNameAndCommand)
 TEST(UnattendedOptions, ExitTexts)
 {
     const int codes[] = {EXIT_DONE,           EXIT_BADOPTION,     EXIT_NOCONFIG,    EXIT_NOTHINGTODO, EXIT_EXTRACTFAILED,
-                         EXIT_REGISTRYFAILED, EXIT_NOTINSTALLED,  EXIT_FOLDERSKEPT, EXIT_NOLOG,       EXIT_NOLANGUAGE, EXIT_DOWNGRADE, EXIT_RESTART};
+                         EXIT_REGISTRYFAILED, EXIT_NOTINSTALLED,  EXIT_FOLDERSKEPT, EXIT_NOLOG,       EXIT_NOLANGUAGE, EXIT_DOWNGRADE, EXIT_FILESKEPT, EXIT_RESTART};
     for (int c : codes)
         EXPECT_STRNE("unknown", ExitText(c)) << c;
     EXPECT_STREQ("unknown", ExitText(99));

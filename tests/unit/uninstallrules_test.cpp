@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 using namespace UNINSTALLRULES;
 
-TEST(UninstallRules, ProtectionComparesTheFileNamePartInAnyCase)
+TEST(UninstallRules, ProtectionComparesPathsOrNamesInAnyCase)
 {
     struct {
         const char *field, *list;
@@ -20,6 +23,14 @@ TEST(UninstallRules, ProtectionComparesTheFileNamePartInAnyCase)
         {"readme.txt", "||", FALSE},
         {"bin\\", "", FALSE},
         {"prog.exe", "|prog.exe|", TRUE},
+        // An entry with a folder names that path, "\\" and "/" alike, in any case.
+        {"config/settings.ini", "config\\settings.ini", TRUE},
+        {"config\\settings.ini", "CONFIG/Settings.INI", TRUE},
+        {"config//./settings.ini", "config\\settings.ini", TRUE},
+        {"other/settings.ini", "config\\settings.ini", FALSE},
+        {"settings.ini", "config\\settings.ini", FALSE},
+        {"a/config/settings.ini", "config/settings.ini", FALSE},
+        {"config/settings.ini", "settings.ini", TRUE},
     };
     for (const auto &c : cases)
         EXPECT_EQ(IsProtected(c.field, c.list), c.kept) << c.field << " / " << (c.list ? c.list : "NULL");
@@ -155,4 +166,42 @@ TEST(UninstallRules, SubjectRootAndRelaunch)
                  "-remove \"Kiv\" -final -parent 7 -feedbackmail \"a@b.c;h.d\"");
     const unsigned char bytes[] = {0x00, 0xab, 0x7f};
     EXPECT_STREQ(RelaunchFolderName(bytes, 3).Buffer, "ArvexUninstall-00ab7f");
+}
+
+TEST(UninstallRules, ProtectionComparesThroughTheGivenNameComparison)
+{
+    // A comparison that knows more than ASCII: "\xc3\x89" (E acute) and "\xc3\xa9" (e acute).
+    auto same = [](const char *a, const char *b) -> BOOL {
+        std::string x(a), y(b);
+        for (std::string *s : {&x, &y})
+            for (size_t p; (p = s->find("\xc3\x89")) != std::string::npos;)
+                s->replace(p, 2, "\xc3\xa9");
+        return StrICmp(x.c_str(), y.c_str(), 1) == 0;
+    };
+    EXPECT_TRUE(IsProtected("data/\xc3\x89t\xc3\xa9.ini", "DATA\\\xc3\xa9t\xc3\xa9.INI", same));
+    EXPECT_FALSE(IsProtected("data/\xc3\x89t\xc3\xa9.ini", "DATA\\\xc3\xa9t\xc3\xa9.INI"));
+}
+
+TEST(UninstallRules, NormalPath)
+{
+    const struct {
+        const char *in, *out;
+    } cases[] = {
+        {"a\\b/c.txt", "a/b/c.txt"}, {"./a//b\\", "a/b"}, {"\\a", "a"}, {"", ""}, {nullptr, ""}, {"a/./b", "a/b"},
+    };
+    for (const auto &c : cases)
+        EXPECT_STREQ(c.out, NormalPath(c.in).Buffer) << (c.in ? c.in : "NULL");
+}
+
+TEST(UninstallRules, ListedFoldersDeepestFirstEachOnce)
+{
+    std::vector<STRING> folders =
+        ListedFolders("prog.exe|docs\\a.txt|docs/sub/deep/b.txt|DOCS/Sub/c.txt|empty/|..\\out\\x.txt|C:\\abs\\y.txt||data/");
+    std::vector<std::string> got;
+    for (const STRING &f : folders)
+        got.push_back(f.Buffer);
+    const std::vector<std::string> expected = {"docs/sub/deep", "docs/sub", "docs", "empty", "data"};
+    EXPECT_EQ(expected, got);
+    EXPECT_TRUE(ListedFolders("").empty());
+    EXPECT_TRUE(ListedFolders(nullptr).empty());
 }

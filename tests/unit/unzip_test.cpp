@@ -17,6 +17,7 @@
 #include "corvid/base/arvex.h"
 #include "setup/archive/unzip.h"
 #include "setup/archive/unzipper.h"
+#include "setup/core/tempnames.h"
 
 namespace fs = std::filesystem;
 
@@ -502,3 +503,26 @@ TEST(UnzipContainer, EntriesArriveInBoundedPiecesAndDescriptorsAreRead)
 }
 
 }  // namespace
+
+TEST_F(UnzipTest, LeftoversOfAKilledRunGoWhenTheFolderIsFirstWritten)
+{
+    fs::create_directories(dest / "text/deeper");
+    WriteAll(dest / "~unz77-1.tmp", "killed");
+    WriteAll(dest / "text/deeper/~UNZ77-2.TMP", "killed");
+    WriteAll(dest / "text/deeper/~unzip notes.tmp", "mine");
+    WriteAll(box / "elsewhere.txt", "mine");
+    fs::create_symlink(box / "elsewhere.txt", dest / "text/deeper/~unz77-3.tmp");
+    UNZIPPER zip;
+    ASSERT_TRUE(zip.Open((Fixtures / "python.zip").c_str(), nullptr, nullptr));
+    EXPECT_EQ(zip.Extract("text/deeper/one.txt", dest.c_str()), 1) << zip.LastError();
+    EXPECT_FALSE(fs::exists(dest / "~unz77-1.tmp"));
+    EXPECT_FALSE(fs::exists(dest / "text/deeper/~UNZ77-2.TMP"));
+    EXPECT_EQ(ReadAll(dest / "text/deeper/~unzip notes.tmp"), "mine");
+    // A link of that name is not the extractor's file, and what it leads to stays.
+    EXPECT_TRUE(fs::is_symlink(dest / "text/deeper/~unz77-3.tmp"));
+    EXPECT_EQ(ReadAll(box / "elsewhere.txt"), "mine");
+    // Nothing of the run itself is left.
+    for (const auto &e : fs::recursive_directory_iterator(dest))
+        EXPECT_TRUE(!TEMPNAMES::IsExtractorName(e.path().filename().c_str()) || fs::is_symlink(e.path()))
+            << e.path();
+}

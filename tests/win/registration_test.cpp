@@ -94,3 +94,30 @@ TEST(Registration, RemovalTakesOneProductKeyOnly)
     REGISTRATION::Remove(neighbour);
     EXPECT_FALSE(KeyExists(KeyPath(neighbour)));
 }
+
+// Names outside the ANSI code page read back exactly; a reader of ANSI values finds only
+// the names the code page holds; a registration written the old way still reads.
+TEST(Registration, FileNamesReadBackExactly)
+{
+    const char *product = "ArvexRegistrationUnicode";
+    REGISTRATION::Remove(product);
+    const std::string files = "docs/\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e.txt|docs/\xce\x95\xce\xbb\xce\xbb\xce\xb7\xce\xbd"
+                              "\xce\xb9\xce\xba\xce\xac.txt|\xe4\xb8\xad\xe6\x96\x87/a.txt|caf\xc3\xa9.txt|plain.txt";
+    STRINGARRAY cfg("AppName=Unicode\nIniKey=ArvexRegistrationUnicode\n");
+    ASSERT_EQ(ERROR_SUCCESS, REGISTRATION::Write(cfg, "C:\\Unicode", files.c_str(), 1));
+    EXPECT_EQ(files, std::string(REGISTRATION::ReadFiles(product).Buffer));
+    // The ANSI (1252) reader: the Western name is there as it is, the others are left out
+    // rather than turned into other names.
+    EXPECT_STREQ("caf\xe9.txt|plain.txt", REGISTRATION::Read(product, REGISTRATION::VALUE::FILES).Buffer);
+
+    // Written the old way: only the ANSI value.
+    HKEY hk;
+    ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_LOCAL_MACHINE, KeyPath(product).c_str(), 0, KEY_ALL_ACCESS, &hk));
+    RegDeleteValueA(hk, REGISTRATION::VALUE::FILESUNICODE);
+    const char old[] = "bin\\caf\xe9.exe|readme.txt";
+    RegSetValueExA(hk, REGISTRATION::VALUE::FILES, 0, REG_SZ, (const BYTE *)old, sizeof(old));
+    RegCloseKey(hk);
+    EXPECT_STREQ("bin\\caf\xc3\xa9.exe|readme.txt", REGISTRATION::ReadFiles(product).Buffer);
+    REGISTRATION::Remove(product);
+    EXPECT_STREQ("", REGISTRATION::ReadFiles(product).Buffer);
+}
