@@ -1,7 +1,8 @@
 // Reads a service's state from the service control manager, or runs a command and
 // waits until the service reaches a state, reporting how long that took:
 //   svctimer NAME                         prints the current state (0: cannot be read)
-//   svctimer NAME STATE TIMEOUT_MS [CMD]  runs CMD (if given) and polls until STATE
+//   svctimer NAME STATE TIMEOUT_MS [CMD]  runs CMD (if given) and polls until STATE; CMD
+//                                         "--start" or "--stop" asks the manager itself
 //   svctimer NAME exitcodes               prints "win32=N specific=N" of the last status
 //   svctimer NAME failureactions          prints "reset=S actions=TYPE/MS,..." or "none"
 // Output: "exit=<CMD's exit code, -1 if it did not end> state=<last state> ms=<until
@@ -121,7 +122,20 @@ int main(int argc, char **argv)
     QueryPerformanceCounter(&t0);
     long exitcode = -1;
     HANDLE process = nullptr;
-    if (argc > 4) {
+    if (argc == 5 && (strcmp(argv[4], "--start") == 0 || strcmp(argv[4], "--stop") == 0)) {
+        // The request itself, without a process in between: what the manager and the
+        // service take, nothing else.
+        SC_HANDLE scm = OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT);
+        SC_HANDLE svc = scm ? OpenServiceA(scm, name, SERVICE_START | SERVICE_STOP) : nullptr;
+        SERVICE_STATUS status;
+        BOOL ok = svc && (strcmp(argv[4], "--start") == 0 ? StartServiceA(svc, 0, nullptr)
+                                                         : ControlService(svc, SERVICE_CONTROL_STOP, &status));
+        exitcode = ok ? 0 : (long)GetLastError();
+        if (svc)
+            CloseServiceHandle(svc);
+        if (scm)
+            CloseServiceHandle(scm);
+    } else if (argc > 4) {
         std::string cmd = CommandAfter(GetCommandLineA(), 4);
         STARTUPINFOA si = {};
         si.cb = sizeof si;

@@ -11,6 +11,7 @@
 #include "cfgcheck.h"
 #include "folderwalk.h"
 #include "packagerconfig.h"
+#include "service/servicecfgcheck.h"
 #include "setup/archive/unzipper.h"
 #include "zipwriter.h"
 
@@ -18,6 +19,7 @@ namespace {
 
 const char USAGE[] =
     "Usage: packager [options] --product FOLDER SETUPFOLDER\n"
+    "       packager --check-service FILE\n"
     "\n"
     "Checks SETUPFOLDER/setup.cfg against the product's files, then packs FOLDER into\n"
     "setup.fil (and the --custom folder into custom.fil) in SETUPFOLDER. When the check\n"
@@ -34,6 +36,7 @@ const char USAGE[] =
     "  --level N          deflate level 0 (store) to 9 (default 9)\n"
     "  --check            check only, write nothing\n"
     "  --strict           warnings count as errors\n"
+    "  --check-service FILE  check a service.cfg as service.exe does, and nothing else\n"
     "  --help             this text\n"
     "\n"
     "Messages: \"FILE:LINE: error: ...\" or \"FILE:LINE: warning: ...\" (without LINE for\n"
@@ -46,7 +49,7 @@ const char USAGE[] =
     "  3  a folder or file could not be read, or an archive not written\n";
 
 struct OPTIONS {
-    std::string setup, product, custom, config, out;
+    std::string setup, product, custom, config, out, service;
     std::string suffixes = PACKAGER_SUFFIXES;
     std::vector<std::string> keys;
     int level = 9;
@@ -57,7 +60,7 @@ bool ParseOptions(const std::vector<std::string> &args, OPTIONS &o, std::string 
 {
     std::map<std::string, std::string *> valued = {{"--product", &o.product}, {"--custom", &o.custom},
                                                    {"--config", &o.config}, {"--out", &o.out},
-                                                   {"--suffixes", &o.suffixes}};
+                                                   {"--suffixes", &o.suffixes}, {"--check-service", &o.service}};
     for (size_t i = 1; i < args.size(); i++) {
         const std::string &a = args[i];
         if (a == "--help" || a == "-h" || a == "/?") {
@@ -93,7 +96,7 @@ bool ParseOptions(const std::vector<std::string> &args, OPTIONS &o, std::string 
             return false;
         }
     }
-    if (o.help)
+    if (o.help || !o.service.empty())
         return true;
     if (o.setup.empty() || o.product.empty()) {
         error = o.setup.empty() ? "no setup folder given" : "no --product folder given";
@@ -165,6 +168,33 @@ bool SetupHas(const std::string &setup, const std::string &name)
     std::string file = slash == std::string::npos ? name : name.substr(slash + 1);
     std::vector<std::string> files = FilesIn(folder);
     return std::any_of(files.begin(), files.end(), [&](const std::string &f) { return FoldName(f) == FoldName(file); });
+}
+
+// --check-service: the check that service.exe makes of its service.cfg.
+int CheckService(const std::string &file)
+{
+    FILE *f = OpenPath(file, "rb");
+    if (!f) {
+        fprintf(stderr, "%s: error: cannot be read\n", file.c_str());
+        return 3;
+    }
+    std::string content;
+    char block[65536];
+    for (size_t n; (n = fread(block, 1, sizeof block, f)) > 0;)
+        content.append(block, n);
+    fclose(f);
+    STRING bytes;
+    bytes.Make(static_cast<int>(content.size()), content.data());
+    std::vector<SERVICECFGMESSAGE> messages = CheckServiceCfg(bytes);
+    int errors = 0;
+    for (const SERVICECFGMESSAGE &m : messages) {
+        errors += m.Error ? 1 : 0;
+        fprintf(stderr, "%s\n", ToUtf8(ServiceCfgMessageLine(file, m, false)).c_str());
+    }
+    if (!messages.empty())
+        fprintf(stderr, "%d error%s, %d warning%s\n", errors, errors == 1 ? "" : "s",
+                static_cast<int>(messages.size()) - errors, messages.size() - errors == 1 ? "" : "s");
+    return errors ? 1 : 0;
 }
 
 int Run(const OPTIONS &o)
@@ -242,5 +272,7 @@ int main(int argc, char **argv)
         printf(USAGE, *PACKAGER_SUFFIXES ? PACKAGER_SUFFIXES : "none");
         return 0;
     }
+    if (!o.service.empty())
+        return CheckService(o.service);
     return Run(o);
 }
