@@ -5,6 +5,8 @@
 //                                         "--start" or "--stop" asks the manager itself
 //   svctimer NAME exitcodes               prints "win32=N specific=N" of the last status
 //   svctimer NAME failureactions          prints "reset=S actions=TYPE/MS,..." or "none"
+//   svctimer NAME delayedstart            prints "delayed=0|1" (exit code 1 when the
+//                                         manager does not report it)
 // Output: "exit=<CMD's exit code, -1 if it did not end> state=<last state> ms=<until
 // STATE was seen> seen=<states in order> tick=<GetTickCount when STATE was seen>".
 // Exit code 0 when STATE was reached, 1 on time-out, 2 on bad use.
@@ -77,6 +79,28 @@ int PrintFailureActions(const char *name)
     return ok ? 0 : 1;
 }
 
+int PrintDelayedStart(const char *name)
+{
+    SC_HANDLE scm = OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT);
+    SC_HANDLE svc = scm ? OpenServiceA(scm, name, SERVICE_QUERY_CONFIG) : nullptr;
+    // SERVICE_CONFIG_DELAYED_AUTO_START_INFO and its record, which the headers offer
+    // only for newer targets.
+    struct {
+        BOOL fDelayedAutostart;
+    } info = {FALSE};
+    DWORD needed = 0;
+    BOOL ok = svc && QueryServiceConfig2A(svc, 3, (BYTE *)&info, sizeof info, &needed);
+    if (ok)
+        printf("delayed=%d\n", info.fDelayedAutostart ? 1 : 0);
+    else
+        fprintf(stderr, "QueryServiceConfig2 failed: %lu\n", (unsigned long)GetLastError());
+    if (svc)
+        CloseServiceHandle(svc);
+    if (scm)
+        CloseServiceHandle(scm);
+    return ok ? 0 : 1;
+}
+
 // The command line after the first skip arguments, as it was written.
 const char *CommandAfter(const char *cmdline, int skip)
 {
@@ -109,6 +133,8 @@ int main(int argc, char **argv)
         return PrintExitCodes(argv[1]);
     if (argc == 3 && strcmp(argv[2], "failureactions") == 0)
         return PrintFailureActions(argv[1]);
+    if (argc == 3 && strcmp(argv[2], "delayedstart") == 0)
+        return PrintDelayedStart(argv[1]);
     if (argc < 4) {
         fprintf(stderr, "usage: svctimer NAME [STATE TIMEOUT_MS [COMMAND...]]\n");
         return 2;
