@@ -211,6 +211,17 @@ build_case Release no Src/Release
 gui="$BB_TMP/gui"
 guiname="${tag}Gui"
 make_site "$gui" "$guiname"
+# Some settings beyond the five keys, which the dialog shows read only.
+write_cfg "$gui/service.cfg" "$guiname" StartType=manual StdoutLog=demo-output.log 'Environment=SVCDEMO_X=1|SVCDEMO_Y=2'
+# settings LABEL|VALUE x6: the settings part of the dialog.
+settings() {
+    local i=0 pair
+    for pair in "$@"; do
+        bb_drive text "${dlg[@]}" --id $((1110 + i)) --expect "${pair%%|*}" >/dev/null
+        bb_drive text "${dlg[@]}" --id $((1120 + i)) --expect "${pair#*|}" >/dev/null
+        i=$((i + 1))
+    done
+}
 installed+=("$guiname")
 regkeys+=("$guiname")
 dlg=(--class "#32770" --title "Arvex Service Controller")
@@ -237,6 +248,9 @@ buttons 1 0 0 0
 for c in "1100 Install" "1101 Uninstall" "1102 Start" "1103 Stop" "2 Done" "9 Help"; do
     caption "${c%% *}" "${c#* }"
 done
+caption 1106 "Settings (service.cfg)"
+settings "Stop by:|quit message to the window" "Arguments:|/service" "Start type:|Manual" "Log on as:|Local System" \
+    "Output log:|demo-output.log (up to 10240 KB)" "Environment:|SVCDEMO_X=1, SVCDEMO_Y=2"
 bb_screenshot service-english-notice
 bb_drive close --title "Arvex Service Controller" --id 1001 >/dev/null
 bb_screenshot service-english-not-installed
@@ -297,6 +311,10 @@ for c in "1100 Installieren" "1101 Deinstallieren" "1102 Starten" "1103 Stoppen"
     caption "${c%% *}" "${c#* }"
 done
 bb_drive text "${dlg[@]}" --ctl-class Button --ctl-text Status >/dev/null
+caption 1106 "Einstellungen (service.cfg)"
+settings "Beenden durch:|Beenden-Nachricht an das Fenster" "Argumente:|/service" "Starttyp:|Manuell" \
+    "Anmelden als:|Lokales System" "Ausgabeprotokoll:|demo-output.log (bis 10240 KB)" \
+    "Umgebung:|SVCDEMO_X=1, SVCDEMO_Y=2"
 status "Service nicht installiert"
 help_names servicedemogerman.hlp
 bb_screenshot service-german-notice
