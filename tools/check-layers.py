@@ -25,7 +25,7 @@ LAYERS = {
     'setup/core': CORVID,
     'setup/archive': CORVID + ['setup/core'],
     'setup/shared': CORVID + ['setup/core'],
-    'setup/registration': CORVID + ['setup/core', 'setup/shared'],
+    'setup/registration': CORVID + ['setup/core'],
     'setup/install': CORVID + ['setup/core', 'setup/archive', 'setup/shared', 'setup/registration'],
     'setup/uninstall': CORVID + ['setup/core', 'setup/shared', 'setup/registration'],
     'setup/order': CORVID + ['setup/core', 'setup/shared'],
@@ -38,8 +38,8 @@ LAYERS = {
 }
 # Folders whose plain files build natively too: they may use a Windows-only layer only
 # from a file whose name ends in _win.
-PORTABLE = {'corvid/base', 'corvid/frame', 'corvid/net', 'setup/core', 'setup/archive'}
-WINDOWS_ONLY = {'corvid/os', 'corvid/ui', 'setup/shared', 'setup/registration', 'setup/install',
+PORTABLE = {'corvid/base', 'corvid/frame', 'corvid/net', 'setup/core', 'setup/archive', 'setup/registration'}
+WINDOWS_ONLY = {'corvid/os', 'corvid/ui', 'setup/shared', 'setup/install',
                 'setup/uninstall', 'setup/order', 'setup/unattended', 'setup', 'service'}
 
 # The log, STRING, the lock and the clock lean on each other (a failed condition is

@@ -3,7 +3,9 @@
 set -euo pipefail
 BUILD_DIR=${1:-build}
 . tools/wine-env.sh "$BUILD_DIR"
+. tools/home-guard.sh
 trap wine_stop EXIT
+home_guard_start "$WINE_BUILD_DIR/home-guard-mainjob.stamp"
 wine_start
 
 BIN="$WINE_BUILD_DIR/win/bin"
@@ -44,4 +46,5 @@ echo "state after stop: $(state)"
 [ "$(svc /uninstall)" -eq 0 ] || failed=1
 echo "servicedemo.log:"
 sed 's/^/    /' "$SVC/servicedemo.log" 2>/dev/null || { echo "    (missing)"; failed=1; }
+home_guard_check "$WINE_BUILD_DIR/home-guard-mainjob.stamp" || failed=1
 [ "$failed" -eq 0 ]

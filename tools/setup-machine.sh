@@ -25,7 +25,7 @@ packages=(
     wine wine32:i386 wine64
     xvfb x11-utils imagemagick fonts-liberation2 fonts-wine
     cups printer-driver-cups-pdf poppler-utils
-    hyperfine python3 libcups2:i386
+    hyperfine python3 libcups2:i386 nsis
     zip unzip libarchive-tools p7zip-full curl python3-aiosmtpd python3-cryptography openssl
     locales
 )

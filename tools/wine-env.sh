@@ -37,6 +37,7 @@ wine_start() {
         wineboot -i </dev/null >/dev/null 2>&1
         wineserver -w
     fi
+    wine_own_profile || return 1
     # This Wine does not look for its own fonts where Debian puts them; window frames
     # need Marlett for their caption buttons.
     if [ -f /usr/share/wine/fonts/marlett.ttf ] && [ ! -f "$WINEPREFIX/drive_c/windows/Fonts/marlett.ttf" ]; then
@@ -46,6 +47,8 @@ wine_start() {
     # away from the caller's pipes, or a piped test run never ends.
     wineserver -p </dev/null >/dev/null 2>&1
     wine cmd /c exit </dev/null >/dev/null 2>&1
+    # A prefix that Wine has just updated for a newer version may have its links back.
+    wine_own_profile || return 1
     # Wine's desktop process ends when the desktop's last program has gone, and the next
     # program starts it again with that program's descriptors: a test's pipe would stay
     # open until the desktop is idle. The GUI driver holds the desktop for the session.
@@ -60,6 +63,24 @@ wine_start() {
         done
         [ -s "$ready" ] || echo "the desktop holder did not start" >&2
     fi
+}
+
+# Wine links the profile folders (Desktop, Documents, Downloads, ...) to the Linux home:
+# a shortcut a test makes would land there, and a tree deletion that went wrong would
+# reach it. Every link below the prefix's users folder that leads outside the prefix
+# becomes an empty real folder (the link itself is removed, never what it points to).
+wine_own_profile() {
+    local users="$WINEPREFIX/drive_c/users" prefix link target
+    [ -d "$users" ] || return 0
+    prefix=$(realpath "$WINEPREFIX")
+    while IFS= read -r -d '' link; do
+        target=$(realpath -m "$link")
+        case "$target/" in
+        "$prefix"/*) continue ;;
+        esac
+        rm -f -- "$link" && mkdir -p -- "$link" ||
+            { echo "cannot replace the link $link (to $target) by a folder" >&2; return 1; }
+    done < <(find "$users" -type l -print0)
 }
 
 wine_stop() {

@@ -1,5 +1,7 @@
 #include "setup/archive/unzip.h"
 
+#include "setup/archive/zipformat.h"
+
 #include <zlib.h>
 
 #include <algorithm>
@@ -11,23 +13,10 @@
 
 namespace {
 
-const uint32_t SIG_LOCAL = 0x04034b50;
-const uint32_t SIG_CENTRAL = 0x02014b50;
-const uint32_t SIG_END = 0x06054b50;
-const uint32_t SIG_END64 = 0x06064b50;
-const uint32_t SIG_LOCATOR64 = 0x07064b50;
-const uint32_t SIG_DESCRIPTOR = 0x08074b50;
-const size_t END_SIZE = 22;
-const size_t LOCATOR64_SIZE = 20;
-const size_t END64_SIZE = 56;
-const size_t CENTRAL_SIZE = 46;
-const size_t LOCAL_SIZE = 30;
+using namespace ZIPFORMAT;
+
 // Seconds from 1601-01-01 to 1970-01-01, for NTFS times.
 const int64_t FILETIME_1970 = 116444736000000000LL;
-
-uint16_t Get16(const unsigned char *p) { return uint16_t(p[0] | p[1] << 8); }
-uint32_t Get32(const unsigned char *p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
-uint64_t Get64(const unsigned char *p) { return uint64_t(Get32(p)) | uint64_t(Get32(p + 4)) << 32; }
 
 const uint16_t CP437_HIGH[128] = {
     0x00c7, 0x00fc, 0x00e9, 0x00e2, 0x00e4, 0x00e0, 0x00e5, 0x00e7, 0x00ea, 0x00eb, 0x00e8, 0x00ef, 0x00ee, 0x00ec, 0x00c4, 0x00c5,
@@ -112,9 +101,9 @@ void ParseExtras(const unsigned char *p, size_t size, EXTRAS &x)
         p += 4, size -= 4;
         if (len > size)
             break;
-        if (tag == 0x0001) {
+        if (tag == EXTRA_ZIP64) {
             x.zip64 = true, x.zip64data = p, x.zip64size = len;
-        } else if (tag == 0x000a && len >= 4) {
+        } else if (tag == EXTRA_NTFS && len >= 4) {
             const unsigned char *q = p + 4;
             size_t left = len - 4;
             while (left >= 4) {
@@ -131,10 +120,10 @@ void ParseExtras(const unsigned char *p, size_t size, EXTRAS &x)
                 }
                 q += asize, left -= asize;
             }
-        } else if (tag == 0x5455 && len >= 5 && (p[0] & 1)) {
+        } else if (tag == EXTRA_TIMESTAMP && len >= 5 && (p[0] & 1)) {
             x.hasut = true;
             x.ut = int64_t(Get32(p + 1)) * 10000000;
-        } else if (tag == 0x7075 && len >= 5 && p[0] == 1) {
+        } else if (tag == EXTRA_UNICODE_PATH && len >= 5 && p[0] == 1) {
             x.hasunicode = true;
             x.unicodecrc = Get32(p + 1);
             x.unicodename.assign(reinterpret_cast<const char *>(p + 5), len - 5);
@@ -260,7 +249,7 @@ bool ZIPARCHIVE::Parse(std::string &error)
         return false;
     }
     // The end record is followed only by its comment of at most 65535 bytes.
-    size_t tailsize = size_t(std::min<uint64_t>(archivesize, END_SIZE + 65535));
+    size_t tailsize = size_t(std::min<uint64_t>(archivesize, END_SIZE + MAX_COMMENT));
     uint64_t tailstart = archivesize - tailsize;
     std::vector<unsigned char> tail(tailsize);
     if (!ReadAt(tailstart, tail.data(), tailsize)) {
@@ -306,7 +295,7 @@ bool ZIPARCHIVE::Parse(std::string &error)
         count = Get64(rec + 32), cdsize = Get64(rec + 40), cdoffset = Get64(rec + 48);
         cdlimit = recpos;
     }
-    if ((disk != 0 && disk != 0xffff) || (cddisk != 0 && cddisk != 0xffff)) {
+    if ((disk != 0 && disk != SATURATED16) || (cddisk != 0 && cddisk != SATURATED16)) {
         error = "The archive spans several disks, which is not supported.";
         return false;
     }
@@ -359,7 +348,7 @@ bool ZIPARCHIVE::Parse(std::string &error)
         // page 437; Unix archivers wrote the bytes of their locale, today UTF-8.
         unsigned host = Get16(h + 4) >> 8;
         bool doshost = host == 0 || host == 6 || host == 11 || host == 14;
-        if (e.Flags & 0x800) {
+        if (e.Flags & FLAG_UTF8) {
             e.Name.assign(rawname, namelen);
         } else if (x.hasunicode && x.unicodecrc == uint32_t(crc32(0, h + CENTRAL_SIZE, unsigned(namelen)))) {
             e.Name = x.unicodename;
@@ -381,12 +370,12 @@ bool ZIPARCHIVE::Parse(std::string &error)
             field = Get64(z), z += 8, zleft -= 8;
             return true;
         };
-        if ((e.Size == 0xffffffff && !wide(e.Size)) || (e.CompressedSize == 0xffffffff && !wide(e.CompressedSize)) ||
-            (e.HeaderOffset == 0xffffffff && !wide(e.HeaderOffset))) {
+        if ((e.Size == SATURATED32 && !wide(e.Size)) || (e.CompressedSize == SATURATED32 && !wide(e.CompressedSize)) ||
+            (e.HeaderOffset == SATURATED32 && !wide(e.HeaderOffset))) {
             error = "Entry " + Quoted(e.Name) + " is damaged: its Zip64 sizes are missing.";
             return false;
         }
-        if (startdisk == 0xffff && zleft >= 4)
+        if (startdisk == SATURATED16 && zleft >= 4)
             startdisk = Get32(z);
         if (startdisk != 0) {
             error = "Entry " + Quoted(e.Name) + " lies on another disk, which is not supported.";
@@ -397,7 +386,7 @@ bool ZIPARCHIVE::Parse(std::string &error)
         else if (x.hasut)
             e.HasUtcTime = true, e.UtcTime = x.ut;
         e.IsDirectory = (namelen > 0 && (rawname[namelen - 1] == '/' || rawname[namelen - 1] == '\\')) ||
-                        ((doshost || host == 10) && (attributes & 0x10) && e.Size == 0);
+                        ((doshost || host == 10) && (attributes & ATTR_DIRECTORY) && e.Size == 0);
         if (e.HeaderOffset >= cdoffset || cdoffset - e.HeaderOffset < LOCAL_SIZE ||
             e.CompressedSize > cdoffset - e.HeaderOffset - LOCAL_SIZE) {
             error = "Entry " + Quoted(e.Name) + " is damaged: it claims more data than the archive holds.";
@@ -450,11 +439,11 @@ bool ZIPARCHIVE::Extract(size_t index, ZIPSINK &sink, std::string &error)
     }
     const ZIPENTRY &e = entries[index];
     const std::string who = "Entry " + Quoted(e.Name);
-    if (e.Flags & 0x41) {
+    if (e.Flags & (FLAG_ENCRYPTED | FLAG_STRONG_ENCRYPTION)) {
         error = who + " is encrypted, which is not supported.";
         return false;
     }
-    if (e.Method != 0 && e.Method != 8) {
+    if (e.Method != METHOD_STORED && e.Method != METHOD_DEFLATED) {
         error = who + " uses compression method " + std::to_string(e.Method) + ", which is not supported.";
         return false;
     }
@@ -463,12 +452,12 @@ bool ZIPARCHIVE::Extract(size_t index, ZIPSINK &sink, std::string &error)
         error = who + " is damaged: its local header is missing.";
         return false;
     }
-    uint64_t dataoffset = e.HeaderOffset + LOCAL_SIZE + Get16(local + 26) + Get16(local + 28);
+    uint64_t dataoffset = e.HeaderOffset + LOCAL_SIZE + Get16(local + LOCAL_NAMELEN) + Get16(local + LOCAL_EXTRALEN);
     if (dataoffset > e.DataLimit || e.CompressedSize > e.DataLimit - dataoffset) {
         error = who + " is damaged: its data runs past the next entry.";
         return false;
     }
-    if (e.Method == 0 && e.CompressedSize != e.Size) {
+    if (e.Method == METHOD_STORED && e.CompressedSize != e.Size) {
         error = who + " is damaged: its stored size and its size differ.";
         return false;
     }
@@ -499,7 +488,7 @@ bool ZIPARCHIVE::Extract(size_t index, ZIPSINK &sink, std::string &error)
         return true;
     };
 
-    if (e.Method == 0) {
+    if (e.Method == METHOD_STORED) {
         while (left > 0) {
             size_t n;
             if (!fill(n) || !deliver(inbuf.data(), n))
@@ -554,7 +543,7 @@ bool ZIPARCHIVE::Extract(size_t index, ZIPSINK &sink, std::string &error)
         error = who + text;
         return false;
     }
-    if ((e.Flags & 0x08) && !CheckDescriptor(e, dataoffset + e.CompressedSize, error))
+    if ((e.Flags & FLAG_DESCRIPTOR) && !CheckDescriptor(e, dataoffset + e.CompressedSize, error))
         return false;
     return true;
 }

@@ -207,6 +207,15 @@ bool UNZIPPER::MakeFolders(const char *destination, const std::string &relative,
     std::string key = std::string(destination) + '\0' + relative;
     if (madefolders.count(key))
         return true;
+    if (journal && !relative.empty()) {
+        for (size_t cut = relative.find('/');; cut = relative.find('/', cut + 1)) {
+            std::string level = relative.substr(0, cut);
+            if (!UnzipExists(destination, level) && !journal->Creating(level, true, error))
+                return false;
+            if (cut == std::string::npos)
+                break;
+        }
+    }
     if (!UnzipMakeFolders(destination, relative, error))
         return false;
     madefolders.insert(key);
@@ -283,14 +292,21 @@ int UNZIPPER::ExtractEntry(const char *entry, const char *destination, int *flag
     std::string folder = slash == std::string::npos ? std::string() : relative.substr(0, slash);
     if (!MakeFolders(destination, folder, error))
         return Fail(error);
+    // A new file is written in place; only one that exists goes through a temporary name.
+    bool exists = UnzipExists(destination, relative);
+    if (!exists && journal && !journal->Creating(relative, false, error))
+        return Fail(error);
     UNZIPOUTFILE out;
-    if (!out.Create(destination, relative, error)) {
+    if (!out.Create(destination, relative, !exists, error)) {
         // A folder made earlier may have gone since.
         madefolders.clear();
-        if (!MakeFolders(destination, folder, error) || !out.Create(destination, relative, error))
+        if (!MakeFolders(destination, folder, error) || !out.Create(destination, relative, !exists, error))
             return Fail(error);
     }
-    if (!archive.Extract(found->second, out, error) || !out.Commit(e, error))
+    std::string aside;
+    if (exists && journal && !journal->Replacing(relative, aside, error))
+        return Fail(error);
+    if (!archive.Extract(found->second, out, error) || !out.Commit(e, error, aside.empty() ? nullptr : aside.c_str()))
         return Fail(error);
     lasterror.clear();
     return 1;

@@ -39,6 +39,19 @@
 #include "corvid/base/strings.h"
 #include "setup/archive/unzip.h"
 
+// Told before the reader changes anything below the destination, so that a run can be
+// undone: each call is made before the change, and a false answer (with error set)
+// stops the extraction of that entry.
+class UNZIPJOURNAL {
+public:
+    virtual ~UNZIPJOURNAL() = default;
+    // relative (UTF-8, "/") does not exist and is about to be made, a folder or a file.
+    virtual bool Creating(const std::string &relative, bool folder, std::string &error) = 0;
+    // The existing file relative is about to be replaced: aside receives the full path
+    // (platform's narrow form, on the destination's volume) it is moved to.
+    virtual bool Replacing(const std::string &relative, std::string &aside, std::string &error) = 0;
+};
+
 // The overwrite question. subject is the ask-list field's description when it has one,
 // else the entry's name (UTF-8). TRUE overwrites, FALSE keeps the existing file.
 typedef BOOL (*UNZIPASK)(void *context, const char *subject);
@@ -78,6 +91,9 @@ public:
     // Replaces the overwrite question; the default is the Yes/No box owned by the active
     // window on Windows, and No elsewhere.
     void SetAsk(UNZIPASK ask, void *context);
+    // With a journal, folders and files are announced to it before they are made, and an
+    // existing file is moved aside instead of being overwritten. Not owned.
+    void SetJournal(UNZIPJOURNAL *journal) { this->journal = journal; }
 
 private:
     struct FIELD {
@@ -98,6 +114,7 @@ private:
     std::string lasterror;
     UNZIPASK ask;
     void *askcontext = nullptr;
+    UNZIPJOURNAL *journal = nullptr;
 };
 
 // The entry's path below the destination, or an empty string with reason set when the

@@ -96,9 +96,18 @@ UNZIPOUTFILE::~UNZIPOUTFILE()
     delete impl;
 }
 
-bool UNZIPOUTFILE::Create(const char *destination, const std::string &relative, std::string &error)
+bool UNZIPOUTFILE::Create(const char *destination, const std::string &relative, bool inplace, std::string &error)
 {
     impl->target = Join(destination, relative);
+    if (inplace) {
+        impl->temp = impl->target;
+        impl->fd = open(impl->target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (impl->fd < 0) {
+            error = Why("The file cannot be created:", impl->target);
+            return false;
+        }
+        return true;
+    }
     size_t slash = impl->target.rfind('/');
     std::string folder = slash == std::string::npos ? std::string() : impl->target.substr(0, slash + 1);
     static unsigned counter;
@@ -132,7 +141,7 @@ bool UNZIPOUTFILE::Write(const void *data, size_t size, std::string &error)
     return true;
 }
 
-bool UNZIPOUTFILE::Commit(const ZIPENTRY &entry, std::string &error)
+bool UNZIPOUTFILE::Commit(const ZIPENTRY &entry, std::string &error, const char *aside)
 {
     struct timespec times[2];
     bool known = true;
@@ -167,8 +176,17 @@ bool UNZIPOUTFILE::Commit(const ZIPENTRY &entry, std::string &error)
         error = Why("The file cannot be written:", impl->target);
         return false;
     }
+    if (impl->temp == impl->target)
+        return true;
+    if (aside && rename(impl->target.c_str(), aside) != 0) {
+        error = Why("The file cannot be replaced:", impl->target);
+        unlink(impl->temp.c_str());
+        return false;
+    }
     if (rename(impl->temp.c_str(), impl->target.c_str()) != 0) {
         error = Why("The file cannot be replaced:", impl->target);
+        if (aside)
+            rename(aside, impl->target.c_str());
         unlink(impl->temp.c_str());
         return false;
     }

@@ -156,7 +156,7 @@ BOOL UnzipDefaultAsk(void *, const char *subject)
 
 struct UNZIPOUTFILE::IMPL {
     HANDLE file = INVALID_HANDLE_VALUE;
-    std::wstring temp, target;
+    std::wstring temp, target;  // the same path when made in place
 };
 
 UNZIPOUTFILE::UNZIPOUTFILE() : impl(new IMPL) {}
@@ -170,9 +170,19 @@ UNZIPOUTFILE::~UNZIPOUTFILE()
     delete impl;
 }
 
-bool UNZIPOUTFILE::Create(const char *destination, const std::string &relative, std::string &error)
+bool UNZIPOUTFILE::Create(const char *destination, const std::string &relative, bool inplace, std::string &error)
 {
     impl->target = LongPath(destination, relative);
+    if (inplace) {
+        impl->temp = impl->target;
+        impl->file = CreateFileW(impl->target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                 FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+        if (impl->file == INVALID_HANDLE_VALUE) {
+            error = Why("The file cannot be created:", impl->target, GetLastError());
+            return false;
+        }
+        return true;
+    }
     std::wstring folder = impl->target.substr(0, impl->target.rfind(L'\\') + 1);
     static LONG counter;
     DWORD code = 0;
@@ -206,7 +216,7 @@ bool UNZIPOUTFILE::Write(const void *data, size_t size, std::string &error)
     return true;
 }
 
-bool UNZIPOUTFILE::Commit(const ZIPENTRY &entry, std::string &error)
+bool UNZIPOUTFILE::Commit(const ZIPENTRY &entry, std::string &error, const char *aside)
 {
     FILETIME when;
     bool known = false;
@@ -229,6 +239,23 @@ bool UNZIPOUTFILE::Commit(const ZIPENTRY &entry, std::string &error)
         error = Why("The file cannot be written:", impl->target, GetLastError());
         DeleteFileW(impl->temp.c_str());
         return false;
+    }
+    if (impl->temp == impl->target)
+        return true;
+    if (aside) {
+        std::wstring store = LongPath(aside, "");
+        if (!MoveFileW(impl->target.c_str(), store.c_str())) {
+            error = Why("The file cannot be replaced:", impl->target, GetLastError());
+            DeleteFileW(impl->temp.c_str());
+            return false;
+        }
+        if (!MoveFileW(impl->temp.c_str(), impl->target.c_str())) {
+            error = Why("The file cannot be replaced:", impl->target, GetLastError());
+            MoveFileW(store.c_str(), impl->target.c_str());
+            DeleteFileW(impl->temp.c_str());
+            return false;
+        }
+        return true;
     }
     if (!MoveFileExW(impl->temp.c_str(), impl->target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
         error = Why("The file cannot be replaced:", impl->target, GetLastError());

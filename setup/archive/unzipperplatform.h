@@ -18,8 +18,10 @@ bool UnzipExists(const char *destination, const std::string &relative);
 bool UnzipMakeFolders(const char *destination, const std::string &relative, std::string &error);
 BOOL UnzipDefaultAsk(void *context, const char *subject);
 
-// One file being extracted: a temporary file beside the target until Commit moves it
-// over the target; dropped without Commit, the temporary file is deleted.
+// One file being extracted. A target that does not exist yet is created in place
+// (inplace: created only if it still does not exist) and deleted when dropped without
+// Commit; otherwise a temporary file beside the target until Commit moves it over the
+// target, deleted when dropped without Commit.
 class UNZIPOUTFILE : public ZIPSINK {
 public:
     UNZIPOUTFILE();
@@ -27,10 +29,12 @@ public:
     UNZIPOUTFILE(const UNZIPOUTFILE &) = delete;
     UNZIPOUTFILE &operator=(const UNZIPOUTFILE &) = delete;
 
-    bool Create(const char *destination, const std::string &relative, std::string &error);
+    bool Create(const char *destination, const std::string &relative, bool inplace, std::string &error);
     bool Write(const void *data, size_t size, std::string &error) override;
-    // Gives the file the entry's modification time and moves it over the target.
-    bool Commit(const ZIPENTRY &entry, std::string &error);
+    // Gives the file the entry's modification time and, unless it was made in place,
+    // moves it over the target; with aside (a full path in the platform's narrow form)
+    // the old target is moved there first, and back when the new file cannot follow.
+    bool Commit(const ZIPENTRY &entry, std::string &error, const char *aside = nullptr);
 
 private:
     struct IMPL;

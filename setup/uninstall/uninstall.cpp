@@ -14,10 +14,13 @@
 #include "corvid/ui/datadialogs.h"
 #include "corvid/ui/wincontrols.h"
 #include "corvid/ui/winmisc.h"
+#include "setup/core/installscope.h"
 #include "setup/core/uninstallrules.h"
+#include "setup/shared/elevation.h"
 #include "setup/shared/hooks.h"
 #include "setup/shared/setup.h"
 #include "setup/shared/setupdialog.h"
+#include "setup/registration/registration.h"
 #include "setup/uninstall/uninstallremoval.h"
 
 namespace {
@@ -77,8 +80,8 @@ void SendFeedback(HWND dialog, int source)
         GetDlgItemTextA(dialog, source, buf, sizeof(buf));
         body = buf;
     }
-    STRING version = UNINSTALLREMOVAL::RegistrationValue(U.ProductKey.Buffer, "Version");
-    STRING setting = UNINSTALLREMOVAL::RegistrationValue(U.ProductKey.Buffer, "UninstallEmail");
+    STRING version = REGISTRATION::Read(U.ProductKey.Buffer, REGISTRATION::VALUE::VERSION);
+    STRING setting = REGISTRATION::Read(U.ProductKey.Buffer, REGISTRATION::VALUE::EMAIL);
     if (!setting.StrLen)
         setting = U.FeedbackMail.StrLen ? U.FeedbackMail : STRING(UNINSTALL_DEFAULT_EMAIL);
     STRING recipient, host;
@@ -281,7 +284,18 @@ BOOL Relaunch(const char *programpath)
     }
     STRING program = dir || "\\setup.exe";
     STRING args = UNINSTALLRULES::RelaunchArguments(U.ProductKey.Buffer, GetCurrentProcessId(), U.FeedbackMail.Buffer);
-    if (!StartProgram(program.Buffer, args.Buffer, dir.Buffer, nullptr, FALSE)) {
+    args.Append(INSTALLSCOPE::RemoveOption(REGISTRATION::PerUser()));
+    // A machine-wide product needs administrator rights to go; the copy asks for them.
+    BOOL started = FALSE;
+    if (!REGISTRATION::PerUser() && ELEVATION::Needed()) {
+        HANDLE process = ELEVATION::StartElevated(program.Buffer, args.Buffer, dir.Buffer);
+        if (process)
+            CloseHandle(process);
+        started = process != NULL;
+    } else {
+        started = StartProgram(program.Buffer, args.Buffer, dir.Buffer, nullptr, FALSE);
+    }
+    if (!started) {
         RemoveFolderFiles(dir, copied);
         return FALSE;
     }
@@ -333,6 +347,14 @@ void ScheduleOwnFolderRemoval(const char *programpath)
 
 }  // namespace
 
+bool RemovalPerUser()
+{
+    if (!App.TestArgValue("SCOPE", 0))
+        return false;
+    STRING value = App.GetArgValue("SCOPE", 0);
+    return !value.IsNull() && StrICmp(value.Buffer, "USER", 1) == 0;
+}
+
 int UninstallMain(const char *programpath)
 {
     U.ProductKey = App.TestArgValue("REMOVE", 0) ? App.GetArgValue("REMOVE", 0) : STRING();
@@ -344,8 +366,9 @@ int UninstallMain(const char *programpath)
     if (!U.ProductKey.IsNull() && (U.ProductKey.Find("\\") || U.ProductKey.Find("\"")))
         U.ProductKey = STRING();
     if (!U.ProductKey.IsNull() && U.ProductKey.StrLen) {
-        U.InstallDir = UNINSTALLREMOVAL::RegistrationValue(U.ProductKey.Buffer, "UninstallPath");
-        U.Product = UNINSTALLREMOVAL::RegistrationValue(U.ProductKey.Buffer, "AppName");
+        REGISTRATION::Locate(U.ProductKey.Buffer, RemovalPerUser());
+        U.InstallDir = REGISTRATION::Read(U.ProductKey.Buffer, REGISTRATION::VALUE::PATH);
+        U.Product = REGISTRATION::Read(U.ProductKey.Buffer, REGISTRATION::VALUE::APPNAME);
         if (!U.Product.StrLen)
             U.Product = U.ProductKey;
     } else {

@@ -8,58 +8,11 @@
 #include "corvid/os/osys.h"
 #include "corvid/os/osysfile.h"
 #include "corvid/os/registry.h"
+#include "setup/registration/registration.h"
 #include "setup/core/uninstallrules.h"
 #include "setup/shared/hooks.h"
 
 namespace UNINSTALLREMOVAL {
-
-STRING ReadValue(HKEY root, const char *key, const char *name)
-{
-    STRING value("");
-    HKEY hk = NULL;
-    if (RegOpenKeyExA(root, key, 0, KEY_READ, &hk) != ERROR_SUCCESS)
-        return value;
-    DWORD type = 0, size = 0;
-    if (RegQueryValueExA(hk, name, NULL, &type, NULL, &size) == ERROR_SUCCESS &&
-        (type == REG_SZ || type == REG_EXPAND_SZ) && size > 0) {
-        std::vector<char> buf(size + 1, 0);
-        if (RegQueryValueExA(hk, name, NULL, &type, (BYTE *)buf.data(), &size) == ERROR_SUCCESS)
-            value = buf.data();
-    }
-    RegCloseKey(hk);
-    return value;
-}
-
-STRING RegistrationValue(const char *productkey, const char *name)
-{
-    STRING key = STRING(UNINSTALL_REGKEY) || productkey;
-    return ReadValue(HKEY_LOCAL_MACHINE, key.Buffer, name);
-}
-
-// RegDeleteKey leaves a key that has subkeys; settings keys may have some.
-static void DeleteKeyTree(HKEY root, const char *key)
-{
-    HKEY hk = NULL;
-    if (RegOpenKeyExA(root, key, 0, KEY_ALL_ACCESS, &hk) == ERROR_SUCCESS) {
-        char sub[256];
-        for (;;) {
-            DWORD len = sizeof(sub);
-            if (RegEnumKeyExA(hk, 0, sub, &len, NULL, NULL, NULL, NULL) != ERROR_SUCCESS)
-                break;
-            STRING child = STRING(key) || "\\" || sub;
-            DeleteKeyTree(root, child.Buffer);
-            // A subkey that cannot go would be met again and again.
-            HKEY probe = NULL;
-            if (RegOpenKeyExA(root, child.Buffer, 0, KEY_READ, &probe) == ERROR_SUCCESS) {
-                RegCloseKey(probe);
-                break;
-            }
-        }
-        RegCloseKey(hk);
-    }
-    LONG rc = RegDeleteKeyA(root, key);
-    LogPrintfLevel(2, "REGISTRY::delete key= %s, error=%d\n", key, (int)rc);
-}
 
 // The folder as Windows resolves it: full, long names (an 8.3 name must not slip past).
 static STRING Resolved(const char *dir)
@@ -193,11 +146,11 @@ static void RemoveTree(const STRING &dir, BOOL &refused, STRING &refusedlist)
 void RemoveProduct(const JOB &job, RESULT &result)
 {
     const char *key = job.ProductKey.Buffer;
-    STRING files = RegistrationValue(key, "UninstallFiles");
-    STRING startmenu = RegistrationValue(key, "UninstallStartmenu");
-    STRING startfiles = RegistrationValue(key, "UninstallStartmenuFiles");
-    STRING desktopfiles = RegistrationValue(key, "UninstallDesktopFiles");
-    STRING protect = RegistrationValue(key, "UninstallProtect");
+    STRING files = REGISTRATION::Read(key, REGISTRATION::VALUE::FILES);
+    STRING startmenu = REGISTRATION::Read(key, REGISTRATION::VALUE::STARTMENU);
+    STRING startfiles = REGISTRATION::Read(key, REGISTRATION::VALUE::STARTMENUFILES);
+    STRING desktopfiles = REGISTRATION::Read(key, REGISTRATION::VALUE::DESKTOPFILES);
+    STRING protect = REGISTRATION::Read(key, REGISTRATION::VALUE::PROTECT);
     SETUPHOOKS::CallSetupHook(2, job.InstallDir.Buffer);
 
     result.InstallTreeRefused = FALSE;
@@ -220,17 +173,18 @@ void RemoveProduct(const JOB &job, RESULT &result)
         RemoveTree(job.InstallDir, result.InstallTreeRefused, result.RefusedFolders);
         STRING root = STRING("Software\\") || UNINSTALLRULES::SettingsRootWord(key);
         STRING settings = root || "\\" || key;
-        STRING datadir = ReadValue(HKEY_CURRENT_USER, settings.Buffer, "ApplicationDataDir");
+        STRING datadir = REGISTRATION::ReadValue(HKEY_CURRENT_USER, settings.Buffer, "ApplicationDataDir");
         RemoveTree(datadir, result.DataTreeRefused, result.RefusedFolders);
-        DeleteKeyTree(HKEY_CURRENT_USER, settings.Buffer);
-        DeleteKeyTree(HKEY_LOCAL_MACHINE, settings.Buffer);
+        REGISTRATION::DeleteKeyTree(HKEY_CURRENT_USER, settings.Buffer);
+        // A per-user product keeps its hands off the machine's keys.
+        if (!REGISTRATION::PerUser())
+            REGISTRATION::DeleteKeyTree(HKEY_LOCAL_MACHINE, settings.Buffer);
     }
 }
 
 void RemoveRegistration(const char *productkey)
 {
-    STRING key = STRING(UNINSTALL_REGKEY) || productkey;
-    DeleteKeyTree(HKEY_LOCAL_MACHINE, key.Buffer);
+    REGISTRATION::Remove(productkey);
     SetAutostart(productkey, NULL);
 }
 

@@ -1,19 +1,12 @@
-// The uninstaller's work on files and the registry: reading the product's registration,
-// the folders that are never deleted as a tree, and the removal itself.
+// The uninstaller's work on files and the registry: the folders that are never deleted
+// as a tree, and the removal itself (the registration is read and removed through
+// setup/registration).
 #pragma once
 #include <windows.h>
 
 #include "corvid/base/strings.h"
 
-#define UNINSTALL_REGKEY "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\"
-
 namespace UNINSTALLREMOVAL {
-
-// A value of the product's registration (local machine); empty when missing. Reading
-// never creates the key.
-STRING RegistrationValue(const char *productkey, const char *name);
-// A text value of any key; empty when the key or value is missing.
-STRING ReadValue(HKEY root, const char *key, const char *name);
 
 // What a removal run works on.
 struct JOB {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "setup/shared/hooks.h"
+#include "setup/registration/registration.h"
 #include "setup/uninstall/uninstallremoval.h"
 
 static std::vector<std::string> HookCalls;
@@ -101,19 +102,20 @@ TEST(UninstallRemoval, RemovesWhatTheRegistrationNamesAndNothingElse)
         MakeFile(dir + f);
     MakeFile(TempDir() + "\\arvex-removal-outside.txt");
 
-    std::string regkey = std::string(UNINSTALL_REGKEY) + key;
+    std::string regkey = std::string(REGISTRATION::KEYPATH) + key;
     HKEY hk;
     ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, regkey.c_str(), 0, NULL, 0, KEY_ALL_ACCESS, NULL, &hk, NULL),
               ERROR_SUCCESS);
     auto set = [&](const char *name, const std::string &value) {
         RegSetValueExA(hk, name, 0, REG_SZ, (const BYTE *)value.c_str(), (DWORD)value.size() + 1);
     };
-    set("UninstallPath", dir);
-    set("UninstallFiles", "prog.exe||bin\\readme.txt|bin/tool.dll|..\\arvex-removal-outside.txt|");
-    set("UninstallProtect", "README.TXT");
-    set("UninstallStartmenu", dir + "\\no such folder");
+    set(REGISTRATION::VALUE::PATH, dir);
+    set(REGISTRATION::VALUE::FILES, "prog.exe||bin\\readme.txt|bin/tool.dll|..\\arvex-removal-outside.txt|");
+    set(REGISTRATION::VALUE::PROTECT, "README.TXT");
+    set(REGISTRATION::VALUE::STARTMENU, dir + "\\no such folder");
     RegCloseKey(hk);
-    EXPECT_STREQ(UNINSTALLREMOVAL::RegistrationValue(key, "UninstallPath").Buffer, dir.c_str());
+    EXPECT_STREQ(REGISTRATION::Read(key, REGISTRATION::VALUE::PATH).Buffer, dir.c_str());
+    EXPECT_TRUE(REGISTRATION::Installed(key));
 
     HookCalls.clear();
     UNINSTALLREMOVAL::JOB job;
@@ -132,7 +134,8 @@ TEST(UninstallRemoval, RemovesWhatTheRegistrationNamesAndNothingElse)
 
     UNINSTALLREMOVAL::RemoveRegistration(key);
     EXPECT_NE(RegOpenKeyExA(HKEY_LOCAL_MACHINE, regkey.c_str(), 0, KEY_READ, &hk), ERROR_SUCCESS);
-    EXPECT_STREQ(UNINSTALLREMOVAL::RegistrationValue(key, "UninstallPath").Buffer, "");
+    EXPECT_STREQ(REGISTRATION::Read(key, REGISTRATION::VALUE::PATH).Buffer, "");
+    EXPECT_FALSE(REGISTRATION::Installed(key));
     EXPECT_NE(RegOpenKeyExA(HKEY_LOCAL_MACHINE, regkey.c_str(), 0, KEY_READ, &hk), ERROR_SUCCESS)
         << "reading a missing registration created it";
 

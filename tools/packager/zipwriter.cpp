@@ -5,22 +5,14 @@
 #include <memory>
 #include <zlib.h>
 
+#include "setup/archive/zipformat.h"
+
 namespace {
 
-constexpr uint64_t LIMIT = 0xFFFFFFFFull;
+using namespace ZIPFORMAT;
+
+constexpr uint64_t LIMIT = SATURATED32;
 constexpr size_t BLOCK = 256 * 1024;
-
-void Put16(std::string &out, uint32_t v)
-{
-    out.push_back(static_cast<char>(v & 0xff));
-    out.push_back(static_cast<char>((v >> 8) & 0xff));
-}
-
-void Put32(std::string &out, uint32_t v)
-{
-    Put16(out, v & 0xffff);
-    Put16(out, v >> 16);
-}
 
 bool IsAscii(const std::string &name)
 {
@@ -39,7 +31,7 @@ std::string TimeField(const WRITTEN &w)
 {
     std::string field;
     if (w.HasStamp) {
-        Put16(field, 0x5455);
+        Put16(field, EXTRA_TIMESTAMP);
         Put16(field, 5);
         field.push_back(1);
         Put32(field, w.Stamp);
@@ -51,8 +43,8 @@ std::string LocalHeader(const WRITTEN &w)
 {
     std::string h;
     std::string extra = TimeField(w);
-    Put32(h, 0x04034b50);
-    Put16(h, 20);
+    Put32(h, SIG_LOCAL);
+    Put16(h, VERSION_DEFAULT);
     Put16(h, w.Flags);
     Put16(h, w.Method);
     Put32(h, w.DosTime);
@@ -68,9 +60,9 @@ std::string CentralHeader(const WRITTEN &w)
 {
     std::string h;
     std::string extra = TimeField(w);
-    Put32(h, 0x02014b50);
-    Put16(h, 20);  // made by: DOS, 2.0
-    Put16(h, 20);
+    Put32(h, SIG_CENTRAL);
+    Put16(h, VERSION_DEFAULT);  // made by: DOS, 2.0
+    Put16(h, VERSION_DEFAULT);
     Put16(h, w.Flags);
     Put16(h, w.Method);
     Put32(h, w.DosTime);
@@ -114,7 +106,7 @@ bool CopyData(const PACKENTRY &e, FILE *out, int level, WRITTEN &w, std::string 
     }
     std::vector<unsigned char> inbuf(BLOCK), outbuf(BLOCK);
     DEFLATER d;
-    if (w.Method == 8) {
+    if (w.Method == METHOD_DEFLATED) {
         if (deflateInit2(&d.z, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
             error = "zlib: deflate could not start";
             return false;
@@ -132,7 +124,7 @@ bool CopyData(const PACKENTRY &e, FILE *out, int level, WRITTEN &w, std::string 
         bool last = got < inbuf.size();
         crc = crc32(crc, inbuf.data(), static_cast<uInt>(got));
         size += got;
-        if (w.Method == 0) {
+        if (w.Method == METHOD_STORED) {
             if (!WriteAll(out, inbuf.data(), got)) {
                 error = "write failed";
                 return false;
@@ -181,7 +173,7 @@ bool WriteEntries(const std::vector<PACKENTRY> &entries, FILE *out, int level, s
     uint64_t offset = 0;
     for (const PACKENTRY &e : entries) {
         bool folder = e.Source.empty();
-        if (e.Name.size() > 0xFFFF) {
+        if (e.Name.size() > SATURATED16) {
             error = e.Name + ": name too long for an archive";
             return false;
         }
@@ -191,10 +183,10 @@ bool WriteEntries(const std::vector<PACKENTRY> &entries, FILE *out, int level, s
         }
         WRITTEN w{};
         w.Name = e.Name;
-        w.Flags = IsAscii(e.Name) ? 0 : 0x0800;
-        w.Method = (folder || e.Size == 0 || level == 0) ? 0 : 8;
+        w.Flags = IsAscii(e.Name) ? 0 : FLAG_UTF8;
+        w.Method = (folder || e.Size == 0 || level == 0) ? METHOD_STORED : METHOD_DEFLATED;
         w.DosTime = DosDateTime(e.ModTime);
-        w.Attributes = folder ? 0x10 : 0x20;
+        w.Attributes = folder ? ATTR_DIRECTORY : ATTR_ARCHIVE;
         w.HasStamp = e.ModTime >= 0 && e.ModTime <= 0x7FFFFFFF;
         w.Stamp = static_cast<uint32_t>(w.HasStamp ? e.ModTime : 0);
         w.Offset = static_cast<uint32_t>(offset);
@@ -216,7 +208,7 @@ bool WriteEntries(const std::vector<PACKENTRY> &entries, FILE *out, int level, s
         offset += header.size() + w.Compressed;
         written.push_back(w);
     }
-    if (written.size() > 0xFFFF) {
+    if (written.size() > SATURATED16) {
         error = "more than 65535 entries";
         return false;
     }
@@ -228,7 +220,7 @@ bool WriteEntries(const std::vector<PACKENTRY> &entries, FILE *out, int level, s
         return false;
     }
     std::string end;
-    Put32(end, 0x06054b50);
+    Put32(end, SIG_END);
     Put16(end, 0);
     Put16(end, 0);
     Put16(end, static_cast<uint32_t>(written.size()));

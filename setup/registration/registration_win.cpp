@@ -1,0 +1,196 @@
+#include "setup/registration/registration.h"
+
+#include <vector>
+
+#include "corvid/base/arvex.h"
+#include "corvid/os/osys.h"
+#include "setup/core/installinfo.h"
+
+namespace REGISTRATION {
+
+PLACE Place() { return PLACE{PerUser() ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE, Wide64() ? (REGSAM)KEY_WOW64_64KEY : (REGSAM)0}; }
+
+namespace {
+
+STRING KeyOf(const char *productkey) { return STRING(KEYPATH) || productkey; }
+
+// NULL when the key or the value is missing or not text.
+STRING QueryText(HKEY root, const char *key, const char *name)
+{
+    STRING value;
+    HKEY hk = NULL;
+    if (RegOpenKeyExA(root, key, 0, KEY_READ | Place().View, &hk) != ERROR_SUCCESS)
+        return value;
+    DWORD type = 0, size = 0;
+    if (RegQueryValueExA(hk, name, NULL, &type, NULL, &size) == ERROR_SUCCESS &&
+        (type == REG_SZ || type == REG_EXPAND_SZ)) {
+        std::vector<char> buf(size + 1, 0);
+        if (RegQueryValueExA(hk, name, NULL, &type, (BYTE *)buf.data(), &size) == ERROR_SUCCESS)
+            value = buf.data();
+    }
+    RegCloseKey(hk);
+    return value;
+}
+
+// The product's key opened for writing, created when missing; closed with the object.
+class WRITEKEY {
+public:
+    explicit WRITEKEY(const STRING &productkey)
+    {
+        STRING path = KeyOf(productkey.Buffer);
+        LONG rc = RegCreateKeyExA(Place().Root, path.Buffer, 0, NULL, 0, KEY_ALL_ACCESS | Place().View, NULL, &key,
+                                  NULL);
+        if (rc != ERROR_SUCCESS) {
+            key = NULL;
+            error = rc;
+            LogPrintf("REGISTRATION: %s cannot be created, error %ld\n", path.Buffer, (long)rc);
+        }
+    }
+    ~WRITEKEY()
+    {
+        if (key)
+            RegCloseKey(key);
+    }
+    WRITEKEY(const WRITEKEY &) = delete;
+    WRITEKEY &operator=(const WRITEKEY &) = delete;
+
+    BOOL IsOpen() const { return key != NULL; }
+    // The first failure's code, ERROR_SUCCESS while there was none.
+    LONG Error() const { return error; }
+    BOOL Text(const char *name, const char *text)
+    {
+        const char *data = text ? text : "";
+        LONG rc = RegSetValueExA(key, name, 0, REG_SZ, (const BYTE *)data, (DWORD)strlen(data) + 1);
+        LogPrintfLevel(2, "REGISTRATION: %s=%s, error=%08x\n", name, data, (unsigned)rc);
+        return Note(rc);
+    }
+    BOOL Number(const char *name, DWORD n)
+    {
+        LONG rc = RegSetValueExA(key, name, 0, REG_DWORD, (const BYTE *)&n, sizeof(n));
+        LogPrintfLevel(2, "REGISTRATION: %s=#%lu, error=%08x\n", name, (unsigned long)n, (unsigned)rc);
+        return Note(rc);
+    }
+
+    void Remove(const char *name) { RegDeleteValueA(key, name); }
+
+private:
+    BOOL Note(LONG rc)
+    {
+        if (rc != ERROR_SUCCESS && error == ERROR_SUCCESS)
+            error = rc;
+        return rc == ERROR_SUCCESS;
+    }
+    HKEY key = NULL;
+    LONG error = ERROR_SUCCESS;
+};
+
+// RegDeleteKey leaves a key that has subkeys; settings keys may have some. Every key
+// is reached through its parent's handle, so the whole tree stays in Place()'s view.
+LONG DeleteTree(HKEY parent, const char *name)
+{
+    HKEY hk = NULL;
+    if (RegOpenKeyExA(parent, name, 0, KEY_ALL_ACCESS | Place().View, &hk) == ERROR_SUCCESS) {
+        char sub[256];
+        for (;;) {
+            DWORD len = sizeof(sub);
+            if (RegEnumKeyExA(hk, 0, sub, &len, NULL, NULL, NULL, NULL) != ERROR_SUCCESS)
+                break;
+            // A subkey that cannot go would be met again and again.
+            if (DeleteTree(hk, sub) != ERROR_SUCCESS)
+                break;
+        }
+        RegCloseKey(hk);
+    }
+    return RegDeleteKeyA(parent, name);
+}
+
+}  // namespace
+
+void Locate(const char *productkey, bool peruser)
+{
+    SetScope(peruser, false);
+    if (!peruser && !Installed(productkey) && OSYS::Is64BitWindows()) {
+        SetScope(false, true);
+        if (!Installed(productkey))
+            SetScope(false, false);
+    }
+    LogPrintf("REGISTRATION::Locate %s: %s%s\n", NullGuard(productkey, "key"), PerUser() ? "current user" : "local machine",
+              Wide64() ? ", 64-bit view" : "");
+}
+
+STRING Read(const char *productkey, const char *name)
+{
+    STRING value;
+    if (productkey && *productkey)
+        value = QueryText(Place().Root, KeyOf(productkey).Buffer, name);
+    value.NotNull();
+    return value;
+}
+
+BOOL Installed(const char *productkey)
+{
+    return productkey && *productkey && !QueryText(Place().Root, KeyOf(productkey).Buffer, VALUE::PATH).IsNull();
+}
+
+LONG Write(STRINGARRAY &cfg, const STRING &installpath, const STRING &files, uint64_t bytes)
+{
+    STRING productkey = ConfigValue(cfg, "IniKey");
+    if (productkey.StrLen == 0)
+        return ERROR_SUCCESS;
+    WRITEKEY key(productkey);
+    if (key.IsOpen())
+        for (const REGVALUE &v : Values(cfg, installpath, files, bytes))
+            v.IsNumber ? key.Number(v.Name, v.Number) : key.Text(v.Name, v.Text.Buffer);
+    return key.Error();
+}
+
+BOOL WriteShortcutLists(STRINGARRAY &cfg, const STRING &startfolder, const STRING &startfiles,
+                        const STRING &desktopfiles)
+{
+    STRING productkey = ConfigValue(cfg, "IniKey");
+    if (productkey.StrLen == 0)
+        return TRUE;
+    STRING start(startfiles), desktop(desktopfiles);
+    start.NotNull();
+    desktop.NotNull();
+    start.Strip('B', "|");
+    desktop.Strip('B', "|");
+    WRITEKEY key(productkey);
+    if (!key.IsOpen())
+        return FALSE;
+    BOOL ok = TRUE;
+    if (start.StrLen > 0) {
+        ok = key.Text(VALUE::STARTMENU, startfolder.Buffer) && ok;
+        ok = key.Text(VALUE::STARTMENUFILES, start.Buffer) && ok;
+    } else {
+        key.Remove(VALUE::STARTMENU);
+        key.Remove(VALUE::STARTMENUFILES);
+    }
+    if (desktop.StrLen > 0)
+        ok = key.Text(VALUE::DESKTOPFILES, desktop.Buffer) && ok;
+    else
+        key.Remove(VALUE::DESKTOPFILES);
+    return ok;
+}
+
+void Remove(const char *productkey)
+{
+    if (!IsProductKey(productkey))
+        return;
+    DeleteKeyTree(Place().Root, KeyOf(productkey).Buffer);
+}
+
+STRING ReadValue(HKEY root, const char *key, const char *name)
+{
+    STRING value = QueryText(root, key, name);
+    value.NotNull();
+    return value;
+}
+
+void DeleteKeyTree(HKEY root, const char *key)
+{
+    LONG rc = DeleteTree(root, key);
+    LogPrintfLevel(2, "REGISTRY::delete key= %s, error=%d\n", key, (int)rc);
+}
+
+}  // namespace REGISTRATION
