@@ -225,7 +225,8 @@ std::vector<SERVICECFGMESSAGE> CheckServiceCfg(const STRING &bytes)
         std::string row = text.substr(start, lf == std::string::npos ? std::string::npos : lf - start);
         start = lf == std::string::npos ? text.size() : lf + 1;
         line++;
-        if (!row.empty() && row.back() == '\r')
+        // As the file format reads it: only CR LF ends a line, a CR elsewhere is text.
+        if (lf != std::string::npos && !row.empty() && row.back() == '\r')
             row.pop_back();
         if (row.empty())
             continue;
@@ -249,6 +250,21 @@ std::vector<SERVICECFGMESSAGE> CheckServiceCfg(const STRING &bytes)
                   "ein Kennwort geh\xf6rt nicht in service.cfg (Account nimmt nur die integrierten Konten)");
             continue;
         }
+        std::string problem;
+        std::string value = Decode(raw, &problem);
+        if (!problem.empty()) {
+            if (problem == "binary")
+                m.Say(line, true, Format("%s: a binary value ({{...}}) where text belongs", key.c_str()),
+                      Format("%s: ein Bin\xe4rwert ({{...}}), wo Text hingeh\xf6rt", key.c_str()));
+            else
+                m.Say(line, true,
+                      Format("%s: \"%s\" is no escape of the file format; write a \"\\\" as \"\\\\\"", key.c_str(),
+                             problem.c_str()),
+                      Format("%s: \"%s\" ist keine Maskierung des Dateiformats; ein \"\\\" wird als \"\\\\\" "
+                             "geschrieben",
+                             key.c_str(), problem.c_str()));
+            continue;
+        }
         const SERVICEKEY *known = Known(key);
         if (!known) {
             std::string nearest = Nearest(key);
@@ -259,21 +275,6 @@ std::vector<SERVICECFGMESSAGE> CheckServiceCfg(const STRING &bytes)
                 m.Say(line, false, Format("unknown key \"%s\" (ignored); did you mean %s?", key.c_str(), nearest.c_str()),
                       Format("unbekannter Schl\xfcssel \"%s\" (wird ignoriert); war %s gemeint?", key.c_str(),
                              nearest.c_str()));
-            continue;
-        }
-        std::string problem;
-        std::string value = Decode(raw, &problem);
-        if (!problem.empty()) {
-            if (problem == "binary")
-                m.Say(line, true, Format("%s: a binary value ({{...}}) where text belongs", known->Key),
-                      Format("%s: ein Bin\xe4rwert ({{...}}), wo Text hingeh\xf6rt", known->Key));
-            else
-                m.Say(line, true,
-                      Format("%s: \"%s\" is no escape of the file format; write a \"\\\" as \"\\\\\"", known->Key,
-                             problem.c_str()),
-                      Format("%s: \"%s\" ist keine Maskierung des Dateiformats; ein \"\\\" wird als \"\\\\\" "
-                             "geschrieben",
-                             known->Key, problem.c_str()));
             continue;
         }
         std::string lower = Lower(known->Key);

@@ -92,6 +92,10 @@ TEST(ServiceCfgCheck, BrokenFilesAreRefusedWithTheirLine)
          2, true, "The value of AppExe is longer than 259 characters."},
         {"AppName=\r\nAppExe=demo.exe\r\nAppHelp=h|1\r\nAppRegKey=D\r\nAppWinClass=ArvexD\r\n", 1, true,
          "AppName is empty"},
+        // What the table's reader would report with a box: a CR that ends no line, an
+        // escape it does not know in a key the check does not know either.
+        {Good + "\r", 6, true, "no \"=\" in \"\r\""},
+        {Good + "Colour=a\\b\r\n", 6, true, "Colour: \"\\b\" is no escape"},
         {"", 0, true, "holds no key"},
         {"\r\n\r\n", 0, true, "holds no key"},
     };
