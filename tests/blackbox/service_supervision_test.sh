@@ -52,7 +52,8 @@ for ((t = 0; t < 300; t++)); do
     [ "$(state "${tag}restart")" = 1 ] && break
     sleep 0.1
 done
-bb_assert_eq 1 "$(state "${tag}restart")" "state after the last allowed restart"
+[ "$(state "${tag}restart")" = 1 ] ||
+    bb_fail "state after the last allowed restart: $(state "${tag}restart"); the demo: $(tr -d '\r' <"$dir/servicedemo.log" | tr '\n' ' '); the service: $(cat "$dir"/LOGIT_*.log 2>/dev/null | tr -d '\r' | grep -e APPSERVICE -e 'START PROGRAM' -e SetStatus | tail -12 | tr '\n' ' ')"
 mapfile -t started < <(ticks "$dir" started)
 mapfile -t ended < <(ticks "$dir" ended)
 bb_assert_eq 3 "${#started[@]}" "starts of the demo"
