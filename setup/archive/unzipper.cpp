@@ -4,6 +4,7 @@
 #include <new>
 
 #include "corvid/base/arvex.h"
+#include "setup/archive/payload.h"
 #include "setup/archive/unzipperplatform.h"
 
 namespace {
@@ -158,7 +159,10 @@ BOOL UNZIPPER::Open(const char *archivename, const char *protectedlist, const ch
     askfiles = SplitList(asklist);
     std::string error;
     try {
-        if (!archivename || !archive.Open(archivename, error)) {
+        const PAYLOAD::PART *part = PAYLOAD::FindPart(archivename);
+        bool opened = part ? archive.OpenPart(PAYLOAD::OpenPartFile(*part), part->Offset, part->Size, archivename, error)
+                           : archivename && archive.Open(archivename, error);
+        if (!opened) {
             if (!archivename)
                 error = "No archive was named.";
             Fail(std::string(archivename ? archivename : "") + ": " + error);

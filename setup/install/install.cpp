@@ -237,8 +237,11 @@ int InstallMain()
             text.Replace("$PROGRAM", appname.Buffer, 1);
             InfoBox(nullptr, boxcaption.Buffer, text.Buffer);
         }
+        // Opened as the Explorer opens it, in its own folder: not in setup's, which for a
+        // single-file installer is a private folder that goes when setup ends.
         if (SETUP::FinalFile.StrLen > 0)
-            ShellExecuteA(nullptr, "open", SETUP::FinalFile.Buffer, nullptr, nullptr, SW_SHOWNORMAL);
+            ShellExecuteA(nullptr, "open", SETUP::FinalFile.Buffer, nullptr,
+                          OSYS::DirectoryOf(SETUP::FinalFile.Buffer).Buffer, SW_SHOWNORMAL);
     }
     delete frame;
     return 0;

@@ -15,6 +15,7 @@
 #include "setup/core/setupcfg.h"
 #include "setup/core/uninstallrules.h"
 #include "setup/install/installjournal.h"
+#include "setup/archive/payload.h"
 #include "setup/archive/unzipperplatform.h"
 #include "setup/shared/setup.h"
 #include "setup/install/shelllinks.h"
@@ -150,7 +151,7 @@ BOOL CopyProductFiles(const INSTALLRUN::ANSWERS &calls, INSTALLJOURNAL &journal,
     SETUP::ConfigValue("AskOverwrite", "");
     SETUP::ConfigValue("ProtectedFiles", "");
     BOOL complete = ExtractArchive(calls, journal, "setup.fil", TRUE, files, bytes, reason);
-    if (complete && OSYS::FileExists("custom.fil"))
+    if (complete && (OSYS::FileExists("custom.fil") || PAYLOAD::FindPart("custom.fil")))
         complete = ExtractArchive(calls, journal, "custom.fil", FALSE, files, bytes, reason);
     if (!complete)
         return FALSE;
@@ -229,7 +230,7 @@ int PathTooLong()
     size_t longest = 0;
     for (const char *archive : {"setup.fil", "custom.fil"}) {
         UNZIPPER zip;
-        if (!OSYS::FileExists(archive) || !zip.Open(archive, "", ""))
+        if ((!OSYS::FileExists(archive) && !PAYLOAD::FindPart(archive)) || !zip.Open(archive, "", ""))
             continue;
         for (size_t i = 0; i < zip.Count(); i++) {
             std::wstring wide = Wide(zip.Name(i));

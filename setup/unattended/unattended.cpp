@@ -476,6 +476,15 @@ int UnattendedLanguageCheck(const char *programpath)
     return Log.End(EXIT_NOLANGUAGE);
 }
 
+int UnattendedRefusal(const char *reason, int code)
+{
+    Options = Parse(Arguments());
+    if (!OpenLog(""))
+        return EXIT_NOLOG;
+    Log.Line("refused: %s", reason);
+    return Log.End(code);
+}
+
 int UnattendedMain(const char *programpath)
 {
     // No report box may wait for an answer nobody gives.
