@@ -4,6 +4,7 @@
 #include <new>
 
 #include "corvid/base/arvex.h"
+#include "corvid/base/fields.h"
 #include "setup/archive/payload.h"
 #include "setup/archive/unzipperplatform.h"
 
@@ -108,13 +109,13 @@ int UnzipPercent(uint64_t done, uint64_t total)
     return int(done * 100 / total);
 }
 
-UNZIPPER::UNZIPPER() : ask(UnzipDefaultAsk) {}
+UNZIPPER::UNZIPPER() : ask(nullptr) {}
 
 UNZIPPER::~UNZIPPER() { Close(); }
 
 void UNZIPPER::SetAsk(UNZIPASK routine, void *context)
 {
-    ask = routine ? routine : UnzipDefaultAsk;
+    ask = routine;
     askcontext = routine ? context : nullptr;
 }
 
@@ -122,15 +123,8 @@ std::vector<UNZIPPER::FIELD> UNZIPPER::SplitList(const char *list)
 {
     std::vector<FIELD> fields;
     std::string text = Slashes(UnzipNativeToUtf8(list ? list : ""));
-    size_t start = 0;
-    while (start <= text.size()) {
-        size_t end = text.find('|', start);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string field = text.substr(start, end - start);
-        start = end + 1;
-        if (field.empty())
-            continue;
+    for (const STRING &each : ListFields(STRING(text.c_str()))) {
+        std::string field(each.Buffer, size_t(each.StrLen));
         size_t semi = field.find(';');
         FIELD f;
         // Compared as paths, so "./a.txt" and "a//b" name what they name.
@@ -276,7 +270,7 @@ int UNZIPPER::ExtractEntry(const char *entry, const char *destination, int *flag
     for (const FIELD &f : askfiles) {
         if (UnzipSameName(f.path, relative) && UnzipExists(destination, relative)) {
             const std::string &subject = f.description.empty() ? name : f.description;
-            if (!ask(askcontext, subject.c_str())) {
+            if (!ask || !ask(askcontext, subject.c_str())) {
                 lasterror.clear();
                 return 1;
             }

@@ -78,8 +78,6 @@ bool UnzipMakeFolders(const char *destination, const std::string &relative, std:
     return true;
 }
 
-BOOL UnzipDefaultAsk(void *, const char *) { return FALSE; }
-
 struct UNZIPOUTFILE::IMPL {
     int fd = -1;
     std::string temp, target;

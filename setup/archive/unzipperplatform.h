@@ -16,7 +16,6 @@ bool UnzipSameName(const std::string &a, const std::string &b);
 bool UnzipExists(const char *destination, const std::string &relative);
 // Creates every missing folder of destination/relative (relative may be empty).
 bool UnzipMakeFolders(const char *destination, const std::string &relative, std::string &error);
-BOOL UnzipDefaultAsk(void *context, const char *subject);
 
 // One file being extracted. A target that does not exist yet is created in place
 // (inplace: created only if it still does not exist) and deleted when dropped without

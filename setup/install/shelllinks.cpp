@@ -6,7 +6,11 @@
 // After the COM headers, which it needs.
 #include <intshcut.h>
 
+#include <cstring>
+#include <string>
+
 #include "corvid/base/arvex.h"
+#include "corvid/base/codepage.h"
 
 namespace {
 
@@ -26,10 +30,10 @@ BOOL SaveAs(IUnknown *object, const char *file)
     ARVEX_ASSERT(SUCCEEDED(hres), "Programgroup entry or desktop icon");
     if (!SUCCEEDED(hres))
         return FALSE;
-    WCHAR wide[MAX_PATH * 2];
-    BOOL ok = MultiByteToWideChar(CP_ACP, 0, file, -1, wide, MAX_PATH * 2) > 0;
+    std::wstring wide = WideText(file, strlen(file), CODEPAGE_ANSI);
+    BOOL ok = wide.size() < MAX_PATH * 2;
     if (ok)
-        hres = persist->Save(wide, TRUE);
+        hres = persist->Save(wide.c_str(), TRUE);
     persist->Release();
     ok = ok && SUCCEEDED(hres);
     LogPrintf("WriteShortcut %s: %s (%08lx)\n", file, ok ? "saved" : "failed", (unsigned long)hres);
