@@ -2,6 +2,9 @@
 
 #include <windows.h>
 
+#include <string>
+#include <vector>
+
 #include "corvid/base/arvex.h"
 #include "corvid/frame/app.h"
 #include "corvid/ui/winmisc.h"
@@ -20,27 +23,38 @@ BOOL IsNtFamily()
     return GetVersionExA(&info) && info.dwPlatformId == VER_PLATFORM_WIN32_NT;
 }
 
-STRING ConfigErrorText(const char *toolong)
+// /CHECK: every finding, one a line, to the standard output when there is one (a
+// redirection, a console that started it), else in a box; 0 without errors, else 100.
+int CheckCommand()
 {
-    STRING text(ServiceText(toolong ? TXT_CONFIG_TOOLONG : TXT_CONFIG_WRONG));
-    if (toolong) {
-        STRING max;
-        max.Format("%d", SERVICE_TEXTMAX - 1);
-        text.Replace("$KEY", toolong, 1);
-        text.Replace("$MAX", max.Buffer, 1);
+    STRING file = ServiceConfigFileName();
+    STRINGARRAY table;
+    std::vector<SERVICECFGMESSAGE> messages;
+    LoadServiceConfig(table, file.Buffer, nullptr, &messages);
+    bool german = App.Language == LANGUAGE_GERMAN;
+    std::string report;
+    for (const SERVICECFGMESSAGE &m : messages)
+        report += ServiceCfgMessageLine(file.Buffer, m, german) + "\r\n";
+    bool failed = ServiceCfgHasError(messages);
+    if (!failed)
+        report += std::string(file.Buffer) + ": " + ServiceText(TXT_CHECK_OK) + "\r\n";
+    HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+    DWORD written = 0;
+    if (!(out && out != INVALID_HANDLE_VALUE && GetFileType(out) != FILE_TYPE_UNKNOWN &&
+          WriteFile(out, report.data(), (DWORD)report.size(), &written, nullptr))) {
+        if (failed)
+            ErrorBox(nullptr, ServiceText(TXT_CAPTION), report.c_str());
+        else
+            InfoBox(nullptr, ServiceText(TXT_CAPTION), report.c_str());
     }
-    return text;
-}
-
-void ConfigError(const char *toolong)
-{
-    ErrorBox(nullptr, ServiceText(TXT_CAPTION), ConfigErrorText(toolong).Buffer);
+    return failed ? SERVICE_CONFIG_EXIT : 0;
 }
 
 // Any option that makes this a command or the dialog rather than the service process.
 BOOL HasCommandOption()
 {
-    static const char *const Options[] = {"?", "HELP", "GUI", "CONFIG", "START", "STOP", "INSTALL", "UNINSTALL"};
+    static const char *const Options[] = {"?",     "HELP", "GUI",     "CONFIG",   "START",
+                                          "STOP",  "INSTALL", "UNINSTALL", "CHECK"};
     for (const char *option : Options)
         if (App.TestArg(option))
             return TRUE;
@@ -51,14 +65,17 @@ BOOL HasCommandOption()
 
 int ControllerMain()
 {
-    const char *toolong = nullptr;
+    // The service control manager starts the program without options. It is told
+    // "start pending" before anything else happens; service.cfg is read after that, and
+    // a wrong one ends the start with its exit code, never with a box nobody sees.
+    if (!HasCommandOption() && RunAsService((HINSTANCE)App.hInstance))
+        return SERVICE_OK;
+    if (App.TestArg("CHECK"))
+        return CheckCommand();
+    std::vector<SERVICECFGMESSAGE> messages;
     STRING file = ServiceConfigFileName();
-    if (LoadServiceConfig(ServiceConfig, file.Buffer, &toolong) != CONFIG_OK) {
-        // Started by the service control manager no one would see the box, and the
-        // service would hang in "start pending" behind it.
-        if (!HasCommandOption() && ReportStartFailureToManager(SERVICE_CONFIG_EXIT, ConfigErrorText(toolong).Buffer))
-            return SERVICE_CONFIG_EXIT;
-        ConfigError(toolong);
+    if (LoadServiceConfig(ServiceConfig, file.Buffer, nullptr, &messages) != CONFIG_OK) {
+        ErrorBox(nullptr, ServiceText(TXT_CAPTION), ConfigErrorText(messages, App.Language).Buffer);
         return SERVICE_CONFIG_EXIT;
     }
     if (!IsNtFamily()) {

@@ -6,6 +6,7 @@
 #include "service/resource.h"
 #include "service/servicecommands.h"
 #include "service/serviceconfig.h"
+#include "service/supervision.h"
 #include "service/texts.h"
 
 namespace {
@@ -129,6 +130,14 @@ void RunControllerDialog()
     if (App.Language == LANGUAGE_GERMAN)
         for (const CAPTION &c : GermanCaptions)
             SetDlgItemTextA(dialog.hWnd, c.Id, ServiceText(c.Text));
+
+    // What service.cfg sets beyond the five keys, read only.
+    SetDlgItemTextA(dialog.hWnd, IDC_SETTINGS, ServiceText(TXT_SET_GROUP));
+    std::vector<SETTINGLINE> lines = SettingLines(ReadSupervision(ServiceConfig, nullptr), App.Language);
+    for (size_t i = 0; i < lines.size(); i++) {
+        SetDlgItemTextA(dialog.hWnd, IDC_SETTINGLABEL + (int)i, ServiceText(lines[i].Label));
+        SetDlgItemTextA(dialog.hWnd, IDC_SETTINGVALUE + (int)i, lines[i].Value.Buffer);
+    }
 
     SetTimer(dialog.hWnd, StatusTimer, 2000, nullptr);
     SendMessageA(dialog.hWnd, WM_TIMER, StatusTimer, 0);

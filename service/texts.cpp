@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "corvid/frame/app.h"
+#include "service/supervision.h"
 
 namespace {
 
@@ -15,8 +16,9 @@ struct TEXTPAIR {
 const TEXTPAIR Texts[TXT_COUNT] = {
     {"Arvex Service Controller", "Arvex Service Controller"},
     {"Service.cfg not found or wrong", "Service.cfg nicht gefunden oder fehlerhaft"},
-    {"Service.cfg not found or wrong\r\n\r\nThe value of $KEY is longer than $MAX characters.",
-     "Service.cfg nicht gefunden oder fehlerhaft\r\n\r\nDer Wert von $KEY ist l\xe4nger als $MAX Zeichen."},
+    {"Line %d: ", "Zeile %d: "},
+    {"More errors: %d (service /check lists them all).", "Weitere Fehler: %d (service /check zeigt alle an)."},
+    {"service.cfg has no errors.", "service.cfg enth\xe4lt keine Fehler."},
     {"The $PROGNAME service can only be installed on a Windows NT/2000/XP system",
      "Der $PROGNAME-Service kann nur unter Windows NT/2000/XP installiert werden"},
     {"$PROGNAME Service", "$PROGNAME Service"},
@@ -73,6 +75,27 @@ const TEXTPAIR Texts[TXT_COUNT] = {
      "ber Funktionsweise und\r\n"
      " Wirkung von Service-Eintr\xe4gen im System ausreichend\r\n"
      " informiert sind!"},
+    {"Settings (service.cfg)", "Einstellungen (service.cfg)"},
+    {"Stop by:", "Beenden durch:"},
+    {"Arguments:", "Argumente:"},
+    {"Start type:", "Starttyp:"},
+    {"Log on as:", "Anmelden als:"},
+    {"Output log:", "Ausgabeprotokoll:"},
+    {"Environment:", "Umgebung:"},
+    {"quit message to the window", "Beenden-Nachricht an das Fenster"},
+    {"Ctrl+C to its console", "Strg+C an seine Konsole"},
+    {"closing its windows", "Schlie\xdf" "en seiner Fenster"},
+    {"ending its process", "Beenden seines Prozesses"},
+    {"Automatic", "Automatisch"},
+    {"Automatic (Delayed Start)", "Automatisch (Verz\xf6gerter Start)"},
+    {"Manual", "Manuell"},
+    {"Disabled", "Deaktiviert"},
+    {"Local System", "Lokales System"},
+    {"Local Service", "Lokaler Dienst"},
+    {"Network Service", "Netzwerkdienst"},
+    {"(none)", "(keine)"},
+    {"%s (up to %d KB)", "%s (bis %d KB)"},
+    {"%s (no limit)", "%s (unbegrenzt)"},
 };
 
 struct COMMANDWORD {
@@ -162,4 +185,33 @@ int HelpContext(const STRING &apphelp)
 {
     STRING number = apphelp.Token(1, "|");
     return number.IsNull() ? 0 : atoi(number.Buffer);
+}
+
+std::vector<SETTINGLINE> SettingLines(const SUPERVISION &settings, int language)
+{
+    std::vector<SETTINGLINE> lines;
+    auto text = [language](int id) { return STRING(ServiceTextIn(id, language)); };
+    lines.push_back({TXT_SET_STOP, text(TXT_STOP_WINDOW + settings.StopMethod)});
+    STRING args(settings.Arguments);
+    args.NotNull();
+    lines.push_back({TXT_SET_ARGS, args.StrLen ? args : text(TXT_SET_NONE)});
+    lines.push_back({TXT_SET_STARTTYPE, text(TXT_START_AUTO + settings.StartType)});
+    lines.push_back({TXT_SET_ACCOUNT, text(TXT_ACCOUNT_SYSTEM + settings.Account)});
+    STRING log = text(TXT_SET_NONE);
+    if (!settings.StdoutLog.IsNull() && settings.StdoutLog.StrLen > 0) {
+        if (settings.StdoutLogMaxKB > 0)
+            log.Format(ServiceTextIn(TXT_SET_LOGSIZE, language), settings.StdoutLog.Buffer, settings.StdoutLogMaxKB);
+        else
+            log.Format(ServiceTextIn(TXT_SET_NOLIMIT, language), settings.StdoutLog.Buffer);
+    }
+    lines.push_back({TXT_SET_OUTPUT, log});
+    std::vector<std::string> env = EnvironmentEntries(settings.Environment.Buffer, nullptr);
+    STRING names;
+    for (const std::string &e : env) {
+        if (names.StrLen > 0)
+            names.Append(", ");
+        names.Append(e.c_str());
+    }
+    lines.push_back({TXT_SET_ENV, names.IsNull() || names.StrLen == 0 ? text(TXT_SET_NONE) : names});
+    return lines;
 }

@@ -2,12 +2,16 @@
 // (LANGUAGE_GERMAN, anything else English), and the few rules that turn state into text.
 #pragma once
 
+#include <vector>
+
 #include "corvid/base/strings.h"
 
 enum SERVICETEXT {
     TXT_CAPTION,
     TXT_CONFIG_WRONG,
-    TXT_CONFIG_TOOLONG,
+    TXT_CONFIG_LINE,
+    TXT_CONFIG_MORE,
+    TXT_CHECK_OK,
     TXT_NOT_NT,
     TXT_NOT_NT_CAPTION,
     TXT_SYNTAX,
@@ -32,6 +36,27 @@ enum SERVICETEXT {
     TXT_WORD_START,
     TXT_WORD_STOP,
     TXT_NOTICE,
+    TXT_SET_GROUP,
+    TXT_SET_STOP,
+    TXT_SET_ARGS,
+    TXT_SET_STARTTYPE,
+    TXT_SET_ACCOUNT,
+    TXT_SET_OUTPUT,
+    TXT_SET_ENV,
+    TXT_STOP_WINDOW,  // the four stop methods in STOPMETHOD order
+    TXT_STOP_CTRLC,
+    TXT_STOP_CLOSE,
+    TXT_STOP_TERMINATE,
+    TXT_START_AUTO,  // the four start types in STARTTYPE order
+    TXT_START_DELAYED,
+    TXT_START_MANUAL,
+    TXT_START_DISABLED,
+    TXT_ACCOUNT_SYSTEM,  // the three accounts in SERVICEACCOUNT order
+    TXT_ACCOUNT_SERVICE,
+    TXT_ACCOUNT_NETWORK,
+    TXT_SET_NONE,
+    TXT_SET_LOGSIZE,
+    TXT_SET_NOLIMIT,
     TXT_COUNT
 };
 
@@ -55,6 +80,15 @@ struct STATUSBUTTONS {
     int Stop;
 };
 STATUSBUTTONS StatusButtons(int state);
+
+// The settings part of the controller dialog: one line per setting, its value as the
+// dialog shows it, in the language.
+struct SETTINGLINE {
+    int Label;  // TXT_SET_...
+    STRING Value;
+};
+struct SUPERVISION;
+std::vector<SETTINGLINE> SettingLines(const SUPERVISION &settings, int language);
 
 // The help file named by the first field of AppHelp: unless it contains "english",
 // the language's "english.hlp" or "german.hlp" is appended.

@@ -6,7 +6,9 @@
 // reports "stopped" only after the program has gone. servicedemo.exitafter makes it end
 // by itself after that long; with servicedemo.ignorequit it ignores WM_QUIT (closing its
 // window still ends it), with servicedemo.hang it ignores closing too. servicedemo.class
-// may name another window class, so that tests running side by side keep apart.
+// may name another window class, so that tests running side by side keep apart. It
+// records its SVCDEMO_* environment variables and writes a line to its standard output
+// and one to its standard error.
 #include <windows.h>
 
 #include <cstdio>
@@ -121,6 +123,19 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show)
     Record("pid=%s", pid);
     Record("args=%s", Arguments(GetCommandLineA()));
     Record("cwd=%s", cwd);
+    char *env = GetEnvironmentStringsA();
+    for (const char *p = env; p && *p; p += strlen(p) + 1)
+        if (strncmp(p, "SVCDEMO_", 8) == 0)
+            Record("env=%s", p);
+    FreeEnvironmentStringsA(env);
+    // Its output goes wherever the service sends it (nowhere without StdoutLog).
+    DWORD written = 0;
+    const char out[] = "servicedemo output line\r\n", err[] = "servicedemo error line\r\n";
+    HANDLE so = GetStdHandle(STD_OUTPUT_HANDLE), se = GetStdHandle(STD_ERROR_HANDLE);
+    if (so && so != INVALID_HANDLE_VALUE)
+        WriteFile(so, out, sizeof out - 1, &written, nullptr);
+    if (se && se != INVALID_HANDLE_VALUE)
+        WriteFile(se, err, sizeof err - 1, &written, nullptr);
 
     char classfile[MAX_PATH];
     BesideProgram(classfile, "servicedemo.class");

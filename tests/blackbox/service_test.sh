@@ -34,27 +34,33 @@ config_case() {
     pass
 }
 
+# The box names what is wrong: the first error of the check, with its line.
+detail() { printf '%s\n\n%s' "$wrong" "$1"; }
+arvexline='Line 5: AppWinClass must contain "Arvex" (case matters) while StopMethod is window'
 rm -f "$cfgdir/service.cfg"
-config_case "no service.cfg" "$wrong" /install
+config_case "no service.cfg" "$(detail 'The file cannot be read (is it missing?)')" /install
 write_cfg "$cfgdir/service.cfg" "$tag" AppRegKey=
-config_case "a key missing" "$wrong" /install
+config_case "a key missing" "$(detail 'AppRegKey is missing')" /install
 write_cfg "$cfgdir/service.cfg" "$tag" AppHelp=
-config_case "AppHelp missing" "$wrong" /uninstall
+config_case "AppHelp missing" "$(detail 'AppHelp is missing')" /uninstall
+config_case "German" "$(printf 'Service.cfg nicht gefunden oder fehlerhaft\n\nAppHelp fehlt')" /LANG:GER /install
 write_cfg "$cfgdir/service.cfg" "$tag" AppWinClass=ServiceDemoWindow
-config_case "class without Arvex" "$wrong" /start
+config_case "class without Arvex" "$(detail "$arvexline")" /start
 write_cfg "$cfgdir/service.cfg" "$tag" "AppWinClass=arvex application"
-config_case "class with arvex in lower case" "$wrong" /stop
-config_case "/? with a wrong configuration" "$wrong" /?
-config_case "German" "Service.cfg nicht gefunden oder fehlerhaft" /LANG:GER /install
+config_case "class with arvex in lower case" "$(detail "$arvexline")" /stop
+config_case "/? with a wrong configuration" "$(detail "$arvexline")" /?
 write_cfg "$cfgdir/service.cfg" "$tag" "AppExe=$long.exe"
-config_case "AppExe too long" "$(printf '%s\n\nThe value of AppExe is longer than 259 characters.' "$wrong")" /install
+config_case "AppExe too long" "$(detail 'Line 2: The value of AppExe is longer than 259 characters.')" /install
 write_cfg "$cfgdir/service.cfg" "$tag" "AppWinClass=Arvex$long"
-config_case "AppWinClass too long" \
-    "$(printf '%s\n\nThe value of AppWinClass is longer than 259 characters.' "$wrong")" /install
+config_case "AppWinClass too long" "$(detail 'Line 5: The value of AppWinClass is longer than 259 characters.')" /install
+# A line without "=" is refused with its line, and the further errors are counted.
+printf 'AppName=%s\r\nAppExe=servicedemo.exe\r\nthis line has no equals sign\r\nAppHelp=x|1\r\n' "$tag" >"$cfgdir/service.cfg"
+config_case "a line without =" \
+    "$(detail "$(printf 'Line 3: no "=" in "this line has no equals sign": every line is key=value\nMore errors: 2 (service /check lists them all).')")" /install
 # CFG naming a missing file falls back to service.cfg, here a wrong one.
 write_cfg "$cfgdir/other.cfg" "$tag"
 write_cfg "$cfgdir/service.cfg" "$tag" AppName=
-config_case "CFG naming a missing file" "$wrong" "/CFG:$(bb_winpath "$cfgdir/missing.cfg")" /uninstall
+config_case "CFG naming a missing file" "$(detail 'AppName is missing')" "/CFG:$(bb_winpath "$cfgdir/missing.cfg")" /uninstall
 
 # CFG naming a good file is used; a missing one falls back to a good service.cfg. The
 # uninstall of a service that does not exist fails with 3, and no box blocks.
@@ -205,6 +211,17 @@ build_case Release no Src/Release
 gui="$BB_TMP/gui"
 guiname="${tag}Gui"
 make_site "$gui" "$guiname"
+# Some settings beyond the five keys, which the dialog shows read only.
+write_cfg "$gui/service.cfg" "$guiname" StartType=manual StdoutLog=demo-output.log 'Environment=SVCDEMO_X=1|SVCDEMO_Y=2'
+# settings LABEL|VALUE x6: the settings part of the dialog.
+settings() {
+    local i=0 pair
+    for pair in "$@"; do
+        bb_drive text "${dlg[@]}" --id $((1110 + i)) --expect "${pair%%|*}" >/dev/null
+        bb_drive text "${dlg[@]}" --id $((1120 + i)) --expect "${pair#*|}" >/dev/null
+        i=$((i + 1))
+    done
+}
 installed+=("$guiname")
 regkeys+=("$guiname")
 dlg=(--class "#32770" --title "Arvex Service Controller")
@@ -231,6 +248,9 @@ buttons 1 0 0 0
 for c in "1100 Install" "1101 Uninstall" "1102 Start" "1103 Stop" "2 Done" "9 Help"; do
     caption "${c%% *}" "${c#* }"
 done
+caption 1106 "Settings (service.cfg)"
+settings "Stop by:|quit message to the window" "Arguments:|/service" "Start type:|Manual" "Log on as:|Local System" \
+    "Output log:|demo-output.log (up to 10240 KB)" "Environment:|SVCDEMO_X=1, SVCDEMO_Y=2"
 bb_screenshot service-english-notice
 bb_drive close --title "Arvex Service Controller" --id 1001 >/dev/null
 bb_screenshot service-english-not-installed
@@ -291,6 +311,10 @@ for c in "1100 Installieren" "1101 Deinstallieren" "1102 Starten" "1103 Stoppen"
     caption "${c%% *}" "${c#* }"
 done
 bb_drive text "${dlg[@]}" --ctl-class Button --ctl-text Status >/dev/null
+caption 1106 "Einstellungen (service.cfg)"
+settings "Beenden durch:|Beenden-Nachricht an das Fenster" "Argumente:|/service" "Starttyp:|Manuell" \
+    "Anmelden als:|Lokales System" "Ausgabeprotokoll:|demo-output.log (bis 10240 KB)" \
+    "Umgebung:|SVCDEMO_X=1, SVCDEMO_Y=2"
 status "Service nicht installiert"
 help_names servicedemogerman.hlp
 bb_screenshot service-german-notice

@@ -1,9 +1,12 @@
 // Reads a service's state from the service control manager, or runs a command and
 // waits until the service reaches a state, reporting how long that took:
 //   svctimer NAME                         prints the current state (0: cannot be read)
-//   svctimer NAME STATE TIMEOUT_MS [CMD]  runs CMD (if given) and polls until STATE
+//   svctimer NAME STATE TIMEOUT_MS [CMD]  runs CMD (if given) and polls until STATE; CMD
+//                                         "--start" or "--stop" asks the manager itself
 //   svctimer NAME exitcodes               prints "win32=N specific=N" of the last status
 //   svctimer NAME failureactions          prints "reset=S actions=TYPE/MS,..." or "none"
+//   svctimer NAME delayedstart            prints "delayed=0|1" (exit code 1 when the
+//                                         manager does not report it)
 // Output: "exit=<CMD's exit code, -1 if it did not end> state=<last state> ms=<until
 // STATE was seen> seen=<states in order> tick=<GetTickCount when STATE was seen>".
 // Exit code 0 when STATE was reached, 1 on time-out, 2 on bad use.
@@ -76,6 +79,28 @@ int PrintFailureActions(const char *name)
     return ok ? 0 : 1;
 }
 
+int PrintDelayedStart(const char *name)
+{
+    SC_HANDLE scm = OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT);
+    SC_HANDLE svc = scm ? OpenServiceA(scm, name, SERVICE_QUERY_CONFIG) : nullptr;
+    // SERVICE_CONFIG_DELAYED_AUTO_START_INFO and its record, which the headers offer
+    // only for newer targets.
+    struct {
+        BOOL fDelayedAutostart;
+    } info = {FALSE};
+    DWORD needed = 0;
+    BOOL ok = svc && QueryServiceConfig2A(svc, 3, (BYTE *)&info, sizeof info, &needed);
+    if (ok)
+        printf("delayed=%d\n", info.fDelayedAutostart ? 1 : 0);
+    else
+        fprintf(stderr, "QueryServiceConfig2 failed: %lu\n", (unsigned long)GetLastError());
+    if (svc)
+        CloseServiceHandle(svc);
+    if (scm)
+        CloseServiceHandle(scm);
+    return ok ? 0 : 1;
+}
+
 // The command line after the first skip arguments, as it was written.
 const char *CommandAfter(const char *cmdline, int skip)
 {
@@ -108,6 +133,8 @@ int main(int argc, char **argv)
         return PrintExitCodes(argv[1]);
     if (argc == 3 && strcmp(argv[2], "failureactions") == 0)
         return PrintFailureActions(argv[1]);
+    if (argc == 3 && strcmp(argv[2], "delayedstart") == 0)
+        return PrintDelayedStart(argv[1]);
     if (argc < 4) {
         fprintf(stderr, "usage: svctimer NAME [STATE TIMEOUT_MS [COMMAND...]]\n");
         return 2;
@@ -121,7 +148,20 @@ int main(int argc, char **argv)
     QueryPerformanceCounter(&t0);
     long exitcode = -1;
     HANDLE process = nullptr;
-    if (argc > 4) {
+    if (argc == 5 && (strcmp(argv[4], "--start") == 0 || strcmp(argv[4], "--stop") == 0)) {
+        // The request itself, without a process in between: what the manager and the
+        // service take, nothing else.
+        SC_HANDLE scm = OpenSCManagerA(nullptr, nullptr, SC_MANAGER_CONNECT);
+        SC_HANDLE svc = scm ? OpenServiceA(scm, name, SERVICE_START | SERVICE_STOP) : nullptr;
+        SERVICE_STATUS status;
+        BOOL ok = svc && (strcmp(argv[4], "--start") == 0 ? StartServiceA(svc, 0, nullptr)
+                                                         : ControlService(svc, SERVICE_CONTROL_STOP, &status));
+        exitcode = ok ? 0 : (long)GetLastError();
+        if (svc)
+            CloseServiceHandle(svc);
+        if (scm)
+            CloseServiceHandle(scm);
+    } else if (argc > 4) {
         std::string cmd = CommandAfter(GetCommandLineA(), 4);
         STARTUPINFOA si = {};
         si.cb = sizeof si;

@@ -13,6 +13,7 @@
 #include "keytable.h"
 #include "ordercheck.h"
 #include "packagerconfig.h"
+#include "service/servicecfgcheck.h"
 #include "setup/archive/unzipper.h"
 #include "singlefile.h"
 #include "zipwriter.h"
@@ -21,6 +22,7 @@ namespace {
 
 const char USAGE[] =
     "Usage: packager [options] --product FOLDER SETUPFOLDER\n"
+    "       packager --check-service FILE\n"
     "       packager [options] --check-order FOLDER\n"
     "       packager --reference setup.cfg|order.cfg\n"
     "\n"
@@ -44,6 +46,7 @@ const char USAGE[] =
     "                     (for setup.cfg: give the UTF-8 file with --config)\n"
     "  --check-order FOLDER  check FOLDER/order.cfg and every distributor file it names;\n"
     "                     with --out, copy them there once they pass\n"
+    "  --check-service FILE  check a service.cfg as service.exe does, and nothing else\n"
     "  --reference FILE   print the reference of the keys of setup.cfg or of order.cfg\n"
     "                     and the distributor files (Markdown)\n"
     "  --single-file NAME.exe\n"
@@ -68,7 +71,7 @@ const char USAGE[] =
     "  4  signing failed (osslsigncode missing, wrong certificate or password, no time stamp)\n";
 
 struct OPTIONS {
-    std::string setup, product, custom, config, out, order, reference, encoding;
+    std::string setup, product, custom, config, out, order, reference, encoding, service;
     bool outgiven = false;
     int64_t epoch = -1;
     std::string suffixes = PACKAGER_SUFFIXES;
@@ -87,7 +90,8 @@ bool ParseOptions(const std::vector<std::string> &args, OPTIONS &o, std::string 
                                                    {"--reference", &o.reference}, {"--encoding", &o.encoding},
                                                    {"--single-file", &o.single}, {"--sign", &o.signing.Certificate},
                                                    {"--sign-password-file", &o.signing.PasswordFile},
-                                                   {"--timestamp", &o.signing.Timestamp}};
+                                                   {"--timestamp", &o.signing.Timestamp},
+                                                   {"--check-service", &o.service}};
     for (size_t i = 1; i < args.size(); i++) {
         const std::string &a = args[i];
         if (a == "--help" || a == "-h" || a == "/?") {
@@ -123,7 +127,7 @@ bool ParseOptions(const std::vector<std::string> &args, OPTIONS &o, std::string 
             return false;
         }
     }
-    if (o.help)
+    if (o.help || !o.service.empty())
         return true;
     if (!o.encoding.empty() && Lower(o.encoding) != "utf-8" && Lower(o.encoding) != "utf8") {
         error = "--encoding takes utf-8 (Windows-1252 is what setup reads, and the default), not " + o.encoding;
@@ -284,6 +288,33 @@ bool SetupHas(const std::string &setup, const std::string &name)
     return std::any_of(files.begin(), files.end(), [&](const std::string &f) { return FoldName(f) == FoldName(file); });
 }
 
+// --check-service: the check that service.exe makes of its service.cfg.
+int CheckService(const std::string &file)
+{
+    FILE *f = OpenPath(file, "rb");
+    if (!f) {
+        fprintf(stderr, "%s: error: cannot be read\n", file.c_str());
+        return 3;
+    }
+    std::string content;
+    char block[65536];
+    for (size_t n; (n = fread(block, 1, sizeof block, f)) > 0;)
+        content.append(block, n);
+    fclose(f);
+    STRING bytes;
+    bytes.Make(static_cast<int>(content.size()), content.data());
+    std::vector<SERVICECFGMESSAGE> messages = CheckServiceCfg(bytes);
+    int errors = 0;
+    for (const SERVICECFGMESSAGE &m : messages) {
+        errors += m.Error ? 1 : 0;
+        fprintf(stderr, "%s\n", ToUtf8(ServiceCfgMessageLine(file, m, false)).c_str());
+    }
+    if (!messages.empty())
+        fprintf(stderr, "%d error%s, %d warning%s\n", errors, errors == 1 ? "" : "s",
+                static_cast<int>(messages.size()) - errors, messages.size() - errors == 1 ? "" : "s");
+    return errors ? 1 : 0;
+}
+
 int Run(const OPTIONS &o)
 {
     REPORT report;
@@ -432,6 +463,8 @@ int main(int argc, char **argv)
         printf(USAGE, *PACKAGER_SUFFIXES ? PACKAGER_SUFFIXES : "none");
         return 0;
     }
+    if (!o.service.empty())
+        return CheckService(o.service);
     if (o.reference == "setup.cfg") {
         fputs(KeyReference(CFG_SETUP).c_str(), stdout);
         return 0;
