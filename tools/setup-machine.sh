@@ -19,7 +19,7 @@ packages=(
     build-essential cmake ninja-build pkg-config git
     g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-w64-i686-dev
     libz-mingw-w64-dev libgcrypt-mingw-w64-dev libgpg-error-mingw-w64-dev
-    zlib1g-dev libgcrypt20-dev libssl-dev
+    zlib1g-dev libzstd-dev libgcrypt20-dev libssl-dev
     googletest libbenchmark-dev
     clang-14 libclang-rt-14-dev
     wine wine32:i386 wine64
@@ -48,3 +48,6 @@ if [ ${#missing[@]} -gt 0 ]; then
         apt-get install -y -q --no-install-recommends "${missing[@]}"
     fi
 fi
+
+# libzstd for the Windows target, from Debian's source (a moment when it is built).
+bash "$(dirname "$0")/deps/zstd.sh"
