@@ -1,11 +1,14 @@
 #include <errno.h>
+#include <sched.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstring>
 #include <ctime>
 
+#include "setup/archive/unzippool.h"
 #include "setup/archive/unzipperplatform.h"
 
 namespace {
@@ -46,18 +49,39 @@ bool UnzipSameName(const std::string &a, const std::string &b)
     return true;
 }
 
+std::string UnzipFoldName(const std::string &name)
+{
+    std::string folded = name;
+    for (char &c : folded)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    return folded;
+}
+
+unsigned UnzipThreadCount()
+{
+    cpu_set_t set;
+    int n = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
+    return unsigned(n < 1 ? 1 : n > 8 ? 8 : n);
+}
+
 bool UnzipExists(const char *destination, const std::string &relative)
 {
     struct stat st;
     return stat(Join(destination, relative).c_str(), &st) == 0;
 }
 
-bool UnzipMakeFolders(const char *destination, const std::string &relative, std::string &error)
+bool UnzipMakeFolders(const char *destination, const std::string &relative, std::string &error, bool *created)
 {
     std::string path = Join(destination, relative);
+    if (created)
+        *created = false;
     // Mostly only the last level is missing.
-    if (mkdir(path.c_str(), 0777) == 0)
+    if (mkdir(path.c_str(), 0777) == 0) {
+        if (created)
+            *created = true;
         return true;
+    }
     for (size_t i = 1; i <= path.size(); i++) {
         if (i < path.size() && path[i] != '/')
             continue;
@@ -80,8 +104,13 @@ bool UnzipMakeFolders(const char *destination, const std::string &relative, std:
 
 BOOL UnzipDefaultAsk(void *, const char *) { return FALSE; }
 
+void UnzipRemoveFile(const char *destination, const std::string &relative) { unlink(Join(destination, relative).c_str()); }
+
+void UnzipRemoveFolder(const char *destination, const std::string &relative) { rmdir(Join(destination, relative).c_str()); }
+
 struct UNZIPOUTFILE::IMPL {
     int fd = -1;
+    bool closed = false;  // written and timed, waiting beside the target
     std::string temp, target;
 };
 
@@ -89,10 +118,10 @@ UNZIPOUTFILE::UNZIPOUTFILE() : impl(new IMPL) {}
 
 UNZIPOUTFILE::~UNZIPOUTFILE()
 {
-    if (impl->fd >= 0) {
+    if (impl->fd >= 0)
         close(impl->fd);
+    if (impl->fd >= 0 || impl->closed)
         unlink(impl->temp.c_str());
-    }
     delete impl;
 }
 
@@ -101,7 +130,7 @@ bool UNZIPOUTFILE::Create(const char *destination, const std::string &relative, 
     impl->target = Join(destination, relative);
     size_t slash = impl->target.rfind('/');
     std::string folder = slash == std::string::npos ? std::string() : impl->target.substr(0, slash + 1);
-    static unsigned counter;
+    static std::atomic<unsigned> counter;
     static const pid_t pid = getpid();
     for (int attempt = 0; attempt < 100; attempt++) {
         impl->temp = folder + "~unz" + std::to_string(pid) + "-" + std::to_string(++counter) + ".tmp";
@@ -132,7 +161,9 @@ bool UNZIPOUTFILE::Write(const void *data, size_t size, std::string &error)
     return true;
 }
 
-bool UNZIPOUTFILE::Commit(const ZIPENTRY &entry, std::string &error)
+namespace {
+
+bool SetTimes(int fd, const ZIPENTRY &entry)
 {
     struct timespec times[2];
     bool known = true;
@@ -156,21 +187,55 @@ bool UNZIPOUTFILE::Commit(const ZIPENTRY &entry, std::string &error)
         times[1].tv_nsec = 0;
     }
     times[0] = times[1];
-    if (known && futimens(impl->fd, times) != 0) {
+    return !known || futimens(fd, times) == 0;
+}
+
+}  // namespace
+
+bool UNZIPOUTFILE::Finish(const ZIPENTRY &entry, std::string &error)
+{
+    if (impl->closed)
+        return true;
+    if (!SetTimes(impl->fd, entry)) {
         error = Why("The file's time cannot be set:", impl->target);
         return false;
     }
     int fd = impl->fd;
     impl->fd = -1;
+    impl->closed = true;
     if (close(fd) != 0) {
-        unlink(impl->temp.c_str());
         error = Why("The file cannot be written:", impl->target);
         return false;
     }
+    return true;
+}
+
+bool UNZIPOUTFILE::Commit(const ZIPENTRY &entry, std::string &error)
+{
+    if (!Finish(entry, error))
+        return false;
     if (rename(impl->temp.c_str(), impl->target.c_str()) != 0) {
         error = Why("The file cannot be replaced:", impl->target);
-        unlink(impl->temp.c_str());
         return false;
     }
+    impl->closed = false;
     return true;
+}
+
+bool UNZIPOUTFILE::CommitNew(const ZIPENTRY &entry, bool &exists, std::string &error)
+{
+    exists = false;
+    if (!Finish(entry, error))
+        return false;
+    if (renameat2(AT_FDCWD, impl->temp.c_str(), AT_FDCWD, impl->target.c_str(), RENAME_NOREPLACE) == 0) {
+        impl->closed = false;
+        return true;
+    }
+    // Where the file system cannot tell, the move waits for Commit as for a target that exists.
+    if (errno == EEXIST || errno == EINVAL || errno == ENOSYS) {
+        exists = true;
+        return true;
+    }
+    error = Why("The file cannot be created:", impl->target);
+    return false;
 }

@@ -8,6 +8,7 @@
 #include "corvid/frame/app.h"
 #include "corvid/os/osys.h"
 #include "corvid/ui/winmisc.h"
+#include "setup/archive/unzippool.h"
 #include "setup/archive/unzipperplatform.h"
 
 namespace {
@@ -43,18 +44,32 @@ std::string Utf8(const std::wstring &text) { return Narrow(text, CP_UTF8); }
 // destination made absolute, relative appended with "\", as a "\\?\" path.
 std::wstring LongPath(const char *destination, const std::string &relative)
 {
-    std::wstring dest = Wide(destination, strlen(destination), CP_ACP);
-    DWORD n = GetFullPathNameW(dest.c_str(), 0, nullptr, nullptr);
-    std::wstring full(n, L'\0');
-    if (n == 0 || (n = GetFullPathNameW(dest.c_str(), n, &full[0], nullptr)) == 0)
-        full = dest;
-    else
-        full.resize(n);
-    if (full.compare(0, 4, L"\\\\?\\") != 0) {
-        if (full.compare(0, 2, L"\\\\") == 0)
-            full = L"\\\\?\\UNC\\" + full.substr(2);
+    // Every file of an archive goes to the same destination: its full form is worked
+    // out once per thread.
+    thread_local std::string lastdestination;
+    thread_local std::wstring lastfull;
+    std::wstring full;
+    if (lastdestination == destination && !lastfull.empty()) {
+        full = lastfull;
+    } else {
+        std::wstring dest = Wide(destination, strlen(destination), CP_ACP);
+        // A relative destination depends on the current folder: not kept.
+        bool absolute = (dest.size() > 2 && dest[1] == L':' && (dest[2] == L'\\' || dest[2] == L'/')) ||
+                        dest.compare(0, 2, L"\\\\") == 0;
+        DWORD n = GetFullPathNameW(dest.c_str(), 0, nullptr, nullptr);
+        full.assign(n, L'\0');
+        if (n == 0 || (n = GetFullPathNameW(dest.c_str(), n, &full[0], nullptr)) == 0)
+            full = dest;
         else
-            full = L"\\\\?\\" + full;
+            full.resize(n);
+        if (full.compare(0, 4, L"\\\\?\\") != 0) {
+            if (full.compare(0, 2, L"\\\\") == 0)
+                full = L"\\\\?\\UNC\\" + full.substr(2);
+            else
+                full = L"\\\\?\\" + full;
+        }
+        lastdestination = absolute ? destination : "";
+        lastfull = absolute ? full : std::wstring();
     }
     if (!relative.empty()) {
         if (full.back() != L'\\')
@@ -104,17 +119,40 @@ bool UnzipSameName(const std::string &a, const std::string &b)
     return lstrcmpiW(x.c_str(), y.c_str()) == 0;
 }
 
+std::string UnzipFoldName(const std::string &name)
+{
+    std::wstring w = Wide(name.data(), name.size(), CP_UTF8);
+    if (!w.empty())
+        CharLowerBuffW(&w[0], DWORD(w.size()));
+    return Utf8(w);
+}
+
+unsigned UnzipThreadCount()
+{
+    DWORD_PTR mine = 0, system = 0;
+    unsigned n = 0;
+    if (GetProcessAffinityMask(GetCurrentProcess(), &mine, &system))
+        for (; mine; mine &= mine - 1)
+            n++;
+    return n < 1 ? 1 : n > 8 ? 8 : n;
+}
+
 bool UnzipExists(const char *destination, const std::string &relative)
 {
     return GetFileAttributesW(LongPath(destination, relative).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-bool UnzipMakeFolders(const char *destination, const std::string &relative, std::string &error)
+bool UnzipMakeFolders(const char *destination, const std::string &relative, std::string &error, bool *created)
 {
     std::wstring path = LongPath(destination, relative);
+    if (created)
+        *created = false;
     // Mostly only the last level is missing.
-    if (CreateDirectoryW(path.c_str(), nullptr))
+    if (CreateDirectoryW(path.c_str(), nullptr)) {
+        if (created)
+            *created = true;
         return true;
+    }
     for (size_t i = RootLength(path); i <= path.size(); i++) {
         if (i < path.size() && path[i] != L'\\')
             continue;
@@ -154,8 +192,19 @@ BOOL UnzipDefaultAsk(void *, const char *subject)
     return AskYesNo(owner, caption.Buffer, text.Buffer);
 }
 
+void UnzipRemoveFile(const char *destination, const std::string &relative)
+{
+    DeleteFileW(LongPath(destination, relative).c_str());
+}
+
+void UnzipRemoveFolder(const char *destination, const std::string &relative)
+{
+    RemoveDirectoryW(LongPath(destination, relative).c_str());
+}
+
 struct UNZIPOUTFILE::IMPL {
     HANDLE file = INVALID_HANDLE_VALUE;
+    bool closed = false;  // written and timed, waiting beside the target
     std::wstring temp, target;
 };
 
@@ -163,10 +212,10 @@ UNZIPOUTFILE::UNZIPOUTFILE() : impl(new IMPL) {}
 
 UNZIPOUTFILE::~UNZIPOUTFILE()
 {
-    if (impl->file != INVALID_HANDLE_VALUE) {
+    if (impl->file != INVALID_HANDLE_VALUE)
         CloseHandle(impl->file);
+    if (impl->file != INVALID_HANDLE_VALUE || impl->closed)
         DeleteFileW(impl->temp.c_str());
-    }
     delete impl;
 }
 
@@ -206,8 +255,10 @@ bool UNZIPOUTFILE::Write(const void *data, size_t size, std::string &error)
     return true;
 }
 
-bool UNZIPOUTFILE::Commit(const ZIPENTRY &entry, std::string &error)
+bool UNZIPOUTFILE::Finish(const ZIPENTRY &entry, std::string &error)
 {
+    if (impl->closed)
+        return true;
     FILETIME when;
     bool known = false;
     if (entry.HasUtcTime && entry.UtcTime >= -FILETIME_1970) {
@@ -219,21 +270,48 @@ bool UNZIPOUTFILE::Commit(const ZIPENTRY &entry, std::string &error)
         FILETIME local;
         known = DosDateTimeToFileTime(entry.DosDate, entry.DosTime, &local) && LocalFileTimeToFileTime(&local, &when);
     }
+    // On the open handle: no second open by name.
     if (known && !SetFileTime(impl->file, nullptr, &when, &when)) {
         error = Why("The file's time cannot be set:", impl->target, GetLastError());
         return false;
     }
     HANDLE file = impl->file;
     impl->file = INVALID_HANDLE_VALUE;
+    impl->closed = true;
     if (!CloseHandle(file)) {
         error = Why("The file cannot be written:", impl->target, GetLastError());
-        DeleteFileW(impl->temp.c_str());
-        return false;
-    }
-    if (!MoveFileExW(impl->temp.c_str(), impl->target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-        error = Why("The file cannot be replaced:", impl->target, GetLastError());
-        DeleteFileW(impl->temp.c_str());
         return false;
     }
     return true;
+}
+
+bool UNZIPOUTFILE::Commit(const ZIPENTRY &entry, std::string &error)
+{
+    if (!Finish(entry, error))
+        return false;
+    if (!MoveFileExW(impl->temp.c_str(), impl->target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+        error = Why("The file cannot be replaced:", impl->target, GetLastError());
+        return false;
+    }
+    impl->closed = false;
+    return true;
+}
+
+bool UNZIPOUTFILE::CommitNew(const ZIPENTRY &entry, bool &exists, std::string &error)
+{
+    exists = false;
+    if (!Finish(entry, error))
+        return false;
+    if (MoveFileExW(impl->temp.c_str(), impl->target.c_str(), 0)) {
+        impl->closed = false;
+        return true;
+    }
+    DWORD code = GetLastError();
+    if (code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS || code == ERROR_ACCESS_DENIED) {
+        // Taken, or in the way (a folder, a read-only file): Commit decides, in order.
+        exists = true;
+        return true;
+    }
+    error = Why("The file cannot be created:", impl->target, code);
+    return false;
 }

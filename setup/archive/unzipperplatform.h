@@ -13,12 +13,20 @@
 std::string UnzipNativeToUtf8(const char *text);
 // Names compared as the file system would, without regard to case.
 bool UnzipSameName(const std::string &a, const std::string &b);
+// A name folded so that names UnzipSameName takes for one are equal.
+std::string UnzipFoldName(const std::string &name);
 bool UnzipExists(const char *destination, const std::string &relative);
-// Creates every missing folder of destination/relative (relative may be empty).
-bool UnzipMakeFolders(const char *destination, const std::string &relative, std::string &error);
+// Creates every missing folder of destination/relative (relative may be empty); created
+// (when given) tells whether destination/relative itself was made now.
+bool UnzipMakeFolders(const char *destination, const std::string &relative, std::string &error,
+                      bool *created = nullptr);
+// Undoing what a parallel run wrote past an entry that failed: a file it made, an empty
+// folder it made. Failures are ignored.
+void UnzipRemoveFile(const char *destination, const std::string &relative);
+void UnzipRemoveFolder(const char *destination, const std::string &relative);
 BOOL UnzipDefaultAsk(void *context, const char *subject);
 
-// One file being extracted: a temporary file beside the target until Commit moves it
+// One file being extracted (on any thread: nothing in it is shared between files): a temporary file beside the target until Commit moves it
 // over the target; dropped without Commit, the temporary file is deleted.
 class UNZIPOUTFILE : public ZIPSINK {
 public:
@@ -31,8 +39,13 @@ public:
     bool Write(const void *data, size_t size, std::string &error) override;
     // Gives the file the entry's modification time and moves it over the target.
     bool Commit(const ZIPENTRY &entry, std::string &error);
+    // As Commit, but only onto a name that is free: when the target exists, exists is
+    // set and the file stays as it is, for Commit to move over the target later.
+    bool CommitNew(const ZIPENTRY &entry, bool &exists, std::string &error);
 
 private:
+    // Sets the time and closes the file; the temporary file stays for the move.
+    bool Finish(const ZIPENTRY &entry, std::string &error);
     struct IMPL;
     IMPL *impl;
 };

@@ -48,26 +48,25 @@ BOOL ExtractArchive(const INSTALLWORK::COPYCALLS &calls, const char *archive, BO
     uint64_t total = zip.Total();
     ARVEX_ASSERT(total>0, NULL);
     uint64_t done = 0;
-    STRING name;
-    uint64_t size = zip.First(name);
-    while (!name.IsNull() && name.StrLen > 0) {
-        STRING shown = Ansi(name);
-        while (!zip.Extract(name.Buffer, SETUP::InstallPath.Buffer)) {
-            LogPrintf("CopyWorker: %s: %s\n", shown.Buffer, zip.LastError());
-            if (!calls.Retry(calls.Context, shown)) {
-                zip.Close();
-                return FALSE;
-            }
-        }
-        done += size;
-        bytes += size;
+    // The entries on every core; the questions, the progress and the list stay here,
+    // in the archive's order.
+    UNZIPRUN run;
+    run.Done = [&](size_t i, int) {
+        done += zip.Size(i);
+        bytes += zip.Size(i);
         if (showprogress && calls.Progress)
             calls.Progress(calls.Context, UnzipPercent(done, total));
-        AppendListItem(files, shown.Buffer);
-        size = zip.Next(name);
-    }
+        AppendListItem(files, Ansi(STRING(zip.Name(i))).Buffer);
+        return true;
+    };
+    run.Retry = [&](size_t i) {
+        STRING shown = Ansi(STRING(zip.Name(i)));
+        LogPrintf("CopyWorker: %s: %s\n", shown.Buffer, zip.LastError());
+        return calls.Retry(calls.Context, shown) != FALSE;
+    };
+    BOOL complete = zip.ExtractAll(SETUP::InstallPath.Buffer, run) ? TRUE : FALSE;
     zip.Close();
-    return TRUE;
+    return complete;
 }
 
 uint64_t FileSize(const char *file)
