@@ -271,6 +271,17 @@ struct UNZIPPER::WRITE {
 
 int UNZIPPER::ExtractIndex(size_t i, const char *destination, int *flag)
 {
+    try {
+        return ExtractAt(i, destination, flag);
+    } catch (const std::bad_alloc &) {
+        if (flag)
+            *flag = 0;
+        return Fail("There is not enough memory to extract \"" + names[i] + "\".");
+    }
+}
+
+int UNZIPPER::ExtractAt(size_t i, const char *destination, int *flag)
+{
     int skipflag = 0;
     std::string relative;
     STEP step = Prepare(i, destination, relative, skipflag);
@@ -385,9 +396,10 @@ int UNZIPPER::ExtractAll(const char *destination, const UNZIPRUN &run, unsigned 
             return Fail("There is not enough memory to extract the archive.");
         }
     }
+    // By position, not by name: of two entries of one name, the later one wins.
     for (size_t i = 0; i < names.size(); i++) {
         int flag = 0;
-        while (!Extract(names[i].c_str(), destination, &flag))
+        while (!ExtractIndex(i, destination, &flag))
             if (!run.Retry(i))
                 return 0;
         if (!run.Done(i, flag))

@@ -115,6 +115,7 @@ private:
     int Fail(const std::string &message);
     int ExtractEntry(const char *entry, const char *destination, int *flag);
     int ExtractIndex(size_t index, const char *destination, int *flag);
+    int ExtractAt(size_t index, const char *destination, int *flag);
     // made (when given) receives the folders that were created, top first.
     bool MakeFolders(const char *destination, const std::string &relative, std::string &error,
                      std::vector<std::string> *made = nullptr);
