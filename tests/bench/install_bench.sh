@@ -11,6 +11,7 @@
 #   METHODS   the packager's methods for our setup.fil (default "deflate"; e.g. "deflate zstd")
 #   BUILD_DIR the tree with win/ (setup.exe and its libraries; default build)
 #   BENCH_DIR the native Release tree for the packager (default build/bench)
+#   BENCH_PAYLOAD where the payload's list of files is kept (default build/bench-data)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 root=$PWD
@@ -33,8 +34,11 @@ packager=$root/$BENCH_DIR/bin/packager
 mkdir -p "$BENCH_WINE"
 data=$(cd "$BENCH_WINE" && pwd)
 payload=$data/payload
-/usr/bin/python3 tests/bench/payload.py "$data/payload.list" "$payload"
-nfiles=$(wc -l <"$data/payload.list")
+# One choice of files for every benchmark of this tree.
+list=$root/${BENCH_PAYLOAD:-build/bench-data}/payload.list
+mkdir -p "$(dirname "$list")"
+/usr/bin/python3 tests/bench/payload.py "$list" "$payload"
+nfiles=$(wc -l <"$list")
 
 # The Wine session of the tests, on a prefix of the benchmark's own.
 ln -sfn "$root/$BUILD_DIR/win" "$data/win"
@@ -87,7 +91,7 @@ RMDir /r "\$INSTDIR"
 DeleteRegKey HKLM "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\ArvexBenchNsis"
 SectionEnd
 NSI
-    [ "$2" -nt "$data/payload.list" ] || makensis -V1 "$nsi" >/dev/null
+    [ "$2" -nt "$list" ] || makensis -V1 "$nsi" >/dev/null
     rm -f "$nsi"
 }
 mkdir -p "$drive/bench"

@@ -242,10 +242,6 @@ bool WriteEntries(const std::vector<PACKENTRY> &entries, FILE *out, const PACKME
         offset += header.size() + w.Compressed;
         written.push_back(w);
     }
-    if (written.size() > SATURATED16) {
-        error = "more than 65535 entries";
-        return false;
-    }
     std::string central;
     for (const WRITTEN &w : written)
         central += CentralHeader(w);
@@ -253,12 +249,34 @@ bool WriteEntries(const std::vector<PACKENTRY> &entries, FILE *out, const PACKME
         error = "the archive would reach 4 GiB, which is not supported";
         return false;
     }
+    // Past 65535 entries the count is in a Zip64 end record, before the plain one.
+    bool many = written.size() >= SATURATED16;
     std::string end;
+    if (many) {
+        uint64_t at = offset + central.size();
+        Put32(end, SIG_END64);
+        Put32(end, static_cast<uint32_t>(END64_SIZE - 12));
+        Put32(end, 0);
+        Put16(end, VERSION_DEFAULT);
+        Put16(end, VERSION_ZIP64);
+        Put32(end, 0);
+        Put32(end, 0);
+        for (uint64_t v : {uint64_t(written.size()), uint64_t(written.size()), uint64_t(central.size()), offset}) {
+            Put32(end, static_cast<uint32_t>(v));
+            Put32(end, static_cast<uint32_t>(v >> 32));
+        }
+        Put32(end, SIG_LOCATOR64);
+        Put32(end, 0);
+        Put32(end, static_cast<uint32_t>(at));
+        Put32(end, static_cast<uint32_t>(at >> 32));
+        Put32(end, 1);
+    }
+    uint32_t count = many ? SATURATED16 : static_cast<uint32_t>(written.size());
     Put32(end, SIG_END);
     Put16(end, 0);
     Put16(end, 0);
-    Put16(end, static_cast<uint32_t>(written.size()));
-    Put16(end, static_cast<uint32_t>(written.size()));
+    Put16(end, count);
+    Put16(end, count);
     Put32(end, static_cast<uint32_t>(central.size()));
     Put32(end, static_cast<uint32_t>(offset));
     Put16(end, 0);

@@ -3,7 +3,8 @@
 // flag bit 11 for names outside ASCII; files deflated through zlib or compressed with
 // zstd (stored at level 0 and when empty), folders stored; times from the files: the DOS field in UTC and the
 // exact second in an extended-timestamp field; entries marked as made on DOS with plain
-// file attributes. Sizes and offsets must stay below 4 GiB, and at most 65535 entries.
+// file attributes. Sizes and offsets must stay below 4 GiB; past 65535 entries the count
+// goes into a Zip64 end record.
 #pragma once
 
 #include <cstdint>
