@@ -389,6 +389,7 @@ int UNZIPPER::ExtractAll(const char *destination, const UNZIPRUN &run, unsigned 
 {
     if (threads == 0)
         threads = UnzipThreadCount();
+    LogPrintf("UNZIPPER::ExtractAll: %u entries on %u thread%s\n", unsigned(names.size()), threads, threads == 1 ? "" : "s");
     if (threads > 1 && names.size() > 1) {
         try {
             return ExtractParallel(destination, run, threads);

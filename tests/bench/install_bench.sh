@@ -55,7 +55,9 @@ UNKEY="HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$KEY"
 make_ours() {  # make_ours METHOD VERSION FOLDER
     local method=$1 version=$2 folder=$3
     mkdir -p "$folder"
-    cp "$win"/setup.exe "$win"/setup{english,german,french,hungarian}.dll "$folder/"
+    # Shipped without its symbols, as a maker ships it.
+    i686-w64-mingw32-strip -o "$folder/setup.exe" "$win/setup.exe"
+    cp "$win"/setup{english,german,french,hungarian}.dll "$folder/"
     cat >"$folder/setup.cfg" <<CFG
 AppName=Bench Payload
 AppVersion=$version
