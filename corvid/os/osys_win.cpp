@@ -33,6 +33,36 @@ const SYSTEMFOLDER SystemFolders[] = {
     {11, HKEY_LOCAL_MACHINE, SHELLFOLDERS, "Common Start Menu"},
 };
 
+// A folder path from a registry value, environment variables expanded, ending in "\\";
+// NULL with rc set when it cannot be read.
+STRING ReadFolder(HKEY root, const char *key, const char *value, REGSAM view, LONG &rc)
+{
+    // One byte beyond the 4096 read, so a value stored without its NUL still ends.
+    char buf[4096 + 1];
+    char expanded[4096];
+    STRING result;
+    HKEY hk = NULL;
+    rc = RegOpenKeyExA(root, key, 0, KEY_READ | view, &hk);
+    if (rc == ERROR_SUCCESS) {
+        DWORD type = 0;
+        DWORD size = 4096;
+        rc = RegQueryValueExA(hk, value, NULL, &type, (BYTE *)buf, &size);
+        RegCloseKey(hk);
+        if (rc == ERROR_SUCCESS) {
+            buf[size] = 0;
+            DWORD need = ExpandEnvironmentStringsA(buf, expanded, sizeof(expanded));
+            if (need == 0 || need > sizeof(expanded)) {
+                rc = ERROR_INSUFFICIENT_BUFFER;
+            } else {
+                result = expanded;
+                if (result.StrLen == 0 || result.Buffer[result.StrLen - 1] != '\\')
+                    result.Append("\\");
+            }
+        }
+    }
+    return result;
+}
+
 }  // namespace
 
 STRING OSYS::GetStringFromResource(int number, HMODULE module)
@@ -64,29 +94,8 @@ STRING GetWin32SystemPath(int folder)
     if (!known)
         ARVEX_ASSERTF(FALSE, "GetWin32SystemPath %d", folder);
 
-    // One byte beyond the 4096 read, so a value stored without its NUL still ends.
-    char buf[4096 + 1];
-    char expanded[4096];
-    STRING result;
-    HKEY hk = NULL;
-    LONG rc = RegOpenKeyExA(root, key, 0, KEY_READ, &hk);
-    if (rc == ERROR_SUCCESS) {
-        DWORD type = 0;
-        DWORD size = 4096;
-        rc = RegQueryValueExA(hk, value, NULL, &type, (BYTE *)buf, &size);
-        RegCloseKey(hk);
-        if (rc == ERROR_SUCCESS) {
-            buf[size] = 0;
-            DWORD need = ExpandEnvironmentStringsA(buf, expanded, sizeof(expanded));
-            if (need == 0 || need > sizeof(expanded)) {
-                rc = ERROR_INSUFFICIENT_BUFFER;
-            } else {
-                result = expanded;
-                if (result.StrLen == 0 || result.Buffer[result.StrLen - 1] != '\\')
-                    result.Append("\\");
-            }
-        }
-    }
+    LONG rc = ERROR_SUCCESS;
+    STRING result = ReadFolder(root, key, value, 0, rc);
     ARVEX_ASSERTF_QUIET(rc==ERROR_SUCCESS, "GetWin32SystemPath %d", folder);
     return result;
 }
@@ -207,4 +216,76 @@ BOOL MUTEXSEM::Release()
     LogPrintfLevel(11, "MUTEXSEM::MUTEXSEM released %08x rc= %d\n", HandleBits(hmux), ok);
     ARVEX_ASSERT(ok, NULL);
     return ok;
+}
+
+STRING OSYS::ProgramFiles64()
+{
+    LONG rc = ERROR_SUCCESS;
+    STRING dir = ReadFolder(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion", "ProgramFilesDir",
+                            KEY_WOW64_64KEY, rc);
+    LogPrintf("OSYS::ProgramFiles64 %s\n", NullGuard(dir.Buffer, "none"));
+    return dir;
+}
+
+STRING OSYS::LocalAppData()
+{
+    LONG rc = ERROR_SUCCESS;
+    STRING dir = ReadFolder(HKEY_CURRENT_USER, SHELLFOLDERS, "Local AppData", 0, rc);
+    LogPrintf("OSYS::LocalAppData %s\n", NullGuard(dir.Buffer, "none"));
+    return dir;
+}
+
+BOOL OSYS::Is64BitWindows()
+{
+    typedef BOOL(WINAPI * ISWOW64PROCESS)(HANDLE, PBOOL);
+    HMODULE kernel = GetModuleHandleA("kernel32.dll");
+    ISWOW64PROCESS iswow64 = kernel ? (ISWOW64PROCESS)(void *)GetProcAddress(kernel, "IsWow64Process") : NULL;
+    BOOL wow64 = FALSE;
+    if (iswow64 && !iswow64(GetCurrentProcess(), &wow64))
+        wow64 = FALSE;
+    return wow64;
+}
+
+BOOL OSYS::IsElevated()
+{
+    HANDLE token = NULL;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token))
+        return FALSE;
+    // TokenElevation (20) exists from Vista on; before it every administrator is elevated.
+    DWORD elevated = 0, size = 0;
+    BOOL known = GetTokenInformation(token, (TOKEN_INFORMATION_CLASS)20, &elevated, sizeof(elevated), &size);
+    CloseHandle(token);
+    if (known)
+        return elevated != 0;
+    SID_IDENTIFIER_AUTHORITY nt = {SECURITY_NT_AUTHORITY};
+    PSID admins = NULL;
+    BOOL member = FALSE;
+    if (AllocateAndInitializeSid(&nt, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0, 0, 0, 0,
+                                 &admins)) {
+        if (!CheckTokenMembership(NULL, admins, &member))
+            member = FALSE;
+        FreeSid(admins);
+    }
+    return member;
+}
+
+FSREDIRECTIONOFF::FSREDIRECTIONOFF() : Old(NULL), Off(FALSE)
+{
+    typedef BOOL(WINAPI * DISABLEREDIRECTION)(PVOID *);
+    HMODULE kernel = GetModuleHandleA("kernel32.dll");
+    DISABLEREDIRECTION disable =
+        kernel ? (DISABLEREDIRECTION)(void *)GetProcAddress(kernel, "Wow64DisableWow64FsRedirection") : NULL;
+    if (disable && OSYS::Is64BitWindows())
+        Off = disable(&Old);
+    LogPrintf("FSREDIRECTIONOFF %s\n", Off ? "off" : "unchanged");
+}
+
+FSREDIRECTIONOFF::~FSREDIRECTIONOFF()
+{
+    typedef BOOL(WINAPI * REVERTREDIRECTION)(PVOID);
+    HMODULE kernel = GetModuleHandleA("kernel32.dll");
+    REVERTREDIRECTION revert =
+        kernel ? (REVERTREDIRECTION)(void *)GetProcAddress(kernel, "Wow64RevertWow64FsRedirection") : NULL;
+    if (Off && revert)
+        revert(Old);
 }

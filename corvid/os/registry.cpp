@@ -23,7 +23,7 @@ const char RUNKEY[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 
 }  // namespace
 
-REGISTRY::REGISTRY(const char *name, const char *root, uintptr_t selector)
+REGISTRY::REGISTRY(const char *name, const char *root, uintptr_t selector, REGSAM view)
 {
     hkApp = NULL;
     STRING base(root);
@@ -40,7 +40,7 @@ REGISTRY::REGISTRY(const char *name, const char *root, uintptr_t selector)
         path.Append(name);
     }
     DWORD disposition = 0;
-    if (RegCreateKeyExA(RootKey(selector), path.Buffer, 0, NULL, 0, KEY_ALL_ACCESS, NULL, &hkApp,
+    if (RegCreateKeyExA(RootKey(selector), path.Buffer, 0, NULL, 0, KEY_ALL_ACCESS | view, NULL, &hkApp,
                         &disposition) != ERROR_SUCCESS)
         hkApp = NULL;
     ARVEX_ASSERTF_QUIET(this->hkApp!=NULL, "%s/%s/%lu", NullGuard(name, "REGISTRY name"), base.Buffer,

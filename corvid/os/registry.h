@@ -10,7 +10,8 @@ public:
     HKEY hkApp;
 
     // selector: 0 local machine, 1 current user, anything else an open root key handle.
-    REGISTRY(const char *name, const char *root, uintptr_t selector);
+    // view: 0 the process's own registry view, or KEY_WOW64_64KEY / KEY_WOW64_32KEY.
+    REGISTRY(const char *name, const char *root, uintptr_t selector, REGSAM view = 0);
     ~REGISTRY();
     REGISTRY(const REGISTRY &) = delete;
     REGISTRY &operator=(const REGISTRY &) = delete;

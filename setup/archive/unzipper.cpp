@@ -219,6 +219,9 @@ bool UNZIPPER::MakeFolders(const char *destination, const std::string &relative,
         std::string part = relative.substr(0, end);
         if (madefolders.count(base + part))
             continue;
+        // The journal hears of a folder before it is made.
+        if (journal && !part.empty() && !UnzipExists(destination, part) && !journal->Creating(part, true, error))
+            return false;
         bool created = false;
         if (!UnzipMakeFolders(destination, part, error, &created))
             return false;
@@ -263,7 +266,7 @@ int UNZIPPER::ExtractEntry(const char *entry, const char *destination, int *flag
 
 struct UNZIPPER::WRITE {
     bool ok = false;
-    bool created = false;    // the temporary file was made (a failure came later)
+    bool created = false;    // the file was made (a failure came later)
     bool published = false;  // a file that did not exist was made at the target
     std::unique_ptr<UNZIPOUTFILE> held;  // written beside a target that exists
     std::string error;
@@ -283,23 +286,25 @@ int UNZIPPER::ExtractIndex(size_t i, const char *destination, int *flag)
 int UNZIPPER::ExtractAt(size_t i, const char *destination, int *flag)
 {
     int skipflag = 0;
-    std::string relative;
-    STEP step = Prepare(i, destination, relative, skipflag);
+    PLAN plan;
+    STEP step = Prepare(i, destination, plan, skipflag);
     if (flag)
         *flag = skipflag;
     if (step == STEP_FAILED)
         return 0;
     if (step == STEP_WRITE) {
         WRITE w;
-        WriteFile(archive, i, destination, relative, decoder, false, w);
+        WriteFile(archive, i, destination, plan, decoder, false, w);
         if (!w.ok && !w.created) {
             // A folder made earlier may have gone since.
             madefolders.clear();
-            size_t slash = relative.rfind('/');
+            size_t slash = plan.relative.rfind('/');
             std::string error;
-            if (!MakeFolders(destination, slash == std::string::npos ? std::string() : relative.substr(0, slash), error))
+            if (!MakeFolders(destination, slash == std::string::npos ? std::string() : plan.relative.substr(0, slash),
+                             error))
                 return Fail(error);
-            WriteFile(archive, i, destination, relative, decoder, false, w);
+            w = WRITE();
+            WriteFile(archive, i, destination, plan, decoder, false, w);
         }
         if (!w.ok)
             return Fail(w.error);
@@ -308,13 +313,13 @@ int UNZIPPER::ExtractAt(size_t i, const char *destination, int *flag)
     return 1;
 }
 
-UNZIPPER::STEP UNZIPPER::Prepare(size_t i, const char *destination, std::string &relative, int &flag,
-                                 std::vector<std::string> *made)
+UNZIPPER::STEP UNZIPPER::Prepare(size_t i, const char *destination, PLAN &plan, int &flag)
 {
     flag = 0;
     const std::string &name = names[i];
     const ZIPENTRY &e = archive.Entries()[i];
     std::string reason;
+    std::string &relative = plan.relative;
     relative = UnzipSafePath(name, reason);
     if (relative.empty() && !(e.IsDirectory && reason == "its name names no file")) {
         Fail("Entry \"" + name + "\" is refused: " + reason + ".");
@@ -345,39 +350,46 @@ UNZIPPER::STEP UNZIPPER::Prepare(size_t i, const char *destination, std::string 
     }
     flag = 1;
     if (e.IsDirectory) {
-        if (!MakeFolders(destination, relative, error, made)) {
+        if (!MakeFolders(destination, relative, error, &plan.made)) {
             Fail(error);
             return STEP_FAILED;
         }
         return STEP_DONE;
     }
     size_t slash = relative.rfind('/');
-    if (!MakeFolders(destination, slash == std::string::npos ? std::string() : relative.substr(0, slash), error, made)) {
+    if (!MakeFolders(destination, slash == std::string::npos ? std::string() : relative.substr(0, slash), error,
+                     &plan.made)) {
+        Fail(error);
+        return STEP_FAILED;
+    }
+    // A new file is written in place; only one that exists goes through a temporary name.
+    plan.exists = UnzipExists(destination, relative);
+    if (journal && !(plan.exists ? journal->Replacing(relative, plan.aside, error)
+                                 : journal->Creating(relative, false, error))) {
         Fail(error);
         return STEP_FAILED;
     }
     return STEP_WRITE;
 }
 
-void UNZIPPER::WriteFile(const ZIPARCHIVE &archive, size_t i, const char *destination, const std::string &relative,
-                         ZIPDECODER &decoder, bool onlynew, WRITE &result)
+void UNZIPPER::WriteFile(const ZIPARCHIVE &archive, size_t i, const char *destination, const PLAN &plan,
+                         ZIPDECODER &decoder, bool defer, WRITE &result)
 {
     try {
         std::unique_ptr<UNZIPOUTFILE> out(new UNZIPOUTFILE);
         const ZIPENTRY &e = archive.Entries()[i];
-        result.created = out->Create(destination, relative, result.error);
+        result.created = out->Create(destination, plan.relative, !plan.exists, result.error);
         if (!result.created || !archive.Extract(i, *out, decoder, result.error))
             return;
-        if (!onlynew) {
-            result.ok = out->Commit(e, result.error);
-            return;
+        if (!plan.exists) {
+            result.ok = result.published = out->Commit(e, result.error);
+        } else if (defer) {
+            result.ok = out->Finish(e, result.error);
+            if (result.ok)
+                result.held = std::move(out);
+        } else {
+            result.ok = out->Commit(e, result.error, plan.aside.empty() ? nullptr : plan.aside.c_str());
         }
-        bool exists = false;
-        result.ok = out->CommitNew(e, exists, result.error);
-        if (result.ok && exists)
-            result.held = std::move(out);
-        else
-            result.published = result.ok;
     } catch (const std::bad_alloc &) {
         result.ok = false;
         result.created = true;
@@ -438,9 +450,8 @@ int UNZIPPER::ExtractParallel(const char *destination, const UNZIPRUN &run, unsi
         std::string preparederror;
         bool queued = false;
         size_t ticket = 0;
-        std::string relative;
+        PLAN plan;
         ENTRYKEYS keys;
-        std::vector<std::string> made;  // folders Prepare created
         WRITE write;
     };
     std::vector<std::unique_ptr<ZIPDECODER>> decoders;
@@ -466,11 +477,11 @@ int UNZIPPER::ExtractParallel(const char *destination, const UNZIPRUN &run, unsi
             if (s.queued) {
                 pool.Wait(s.ticket);
                 if (s.write.published)
-                    UnzipRemoveFile(destination, s.relative);
+                    UnzipRemoveFile(destination, s.plan.relative);
                 s.write.held.reset();
             }
-            for (size_t f = s.made.size(); f-- > 0;)
-                UnzipRemoveFolder(destination, s.made[f]);
+            for (size_t f = s.plan.made.size(); f-- > 0;)
+                UnzipRemoveFolder(destination, s.plan.made[f]);
         }
         madefolders.clear();
         return 0;
@@ -490,7 +501,8 @@ int UNZIPPER::ExtractParallel(const char *destination, const UNZIPRUN &run, unsi
             if (ok && s.write.held) {
                 // Over a file that exists, in the entries' order.
                 std::string error;
-                ok = s.write.held->Commit(archive.Entries()[s.index], error);
+                const char *aside = s.plan.aside.empty() ? nullptr : s.plan.aside.c_str();
+                ok = s.write.held->Commit(archive.Entries()[s.index], error, aside);
                 s.write.held.reset();
                 if (!ok)
                     Fail(error);
@@ -543,7 +555,7 @@ int UNZIPPER::ExtractParallel(const char *destination, const UNZIPRUN &run, unsi
             window.emplace_back();
             SLOT &q = window.back();
             q.index = next++;
-            STEP step = Prepare(q.index, destination, q.relative, q.flag, &q.made);
+            STEP step = Prepare(q.index, destination, q.plan, q.flag);
             if (step == STEP_FAILED) {
                 q.failed = true;
                 q.preparederror = lasterror;
@@ -555,7 +567,7 @@ int UNZIPPER::ExtractParallel(const char *destination, const UNZIPRUN &run, unsi
                     busyfolders.insert(f);
                 const ZIPARCHIVE &a = archive;
                 q.ticket = pool.Submit([&a, &q, &decoders, &dest](unsigned worker) {
-                    WriteFile(a, q.index, dest.c_str(), q.relative, *decoders[worker], true, q.write);
+                    WriteFile(a, q.index, dest.c_str(), q.plan, *decoders[worker], true, q.write);
                 });
             }
             continue;

@@ -47,6 +47,19 @@
 #include "corvid/base/strings.h"
 #include "setup/archive/unzip.h"
 
+// Told before the reader changes anything below the destination, so that a run can be
+// undone: each call is made before the change, and a false answer (with error set)
+// stops the extraction of that entry.
+class UNZIPJOURNAL {
+public:
+    virtual ~UNZIPJOURNAL() = default;
+    // relative (UTF-8, "/") does not exist and is about to be made, a folder or a file.
+    virtual bool Creating(const std::string &relative, bool folder, std::string &error) = 0;
+    // The existing file relative is about to be replaced: aside receives the full path
+    // (platform's narrow form, on the destination's volume) it is moved to.
+    virtual bool Replacing(const std::string &relative, std::string &aside, std::string &error) = 0;
+};
+
 // The overwrite question. subject is the ask-list field's description when it has one,
 // else the entry's name (UTF-8). TRUE overwrites, FALSE keeps the existing file.
 typedef BOOL (*UNZIPASK)(void *context, const char *subject);
@@ -106,6 +119,9 @@ public:
     // Replaces the overwrite question; the default is the Yes/No box owned by the active
     // window on Windows, and No elsewhere.
     void SetAsk(UNZIPASK ask, void *context);
+    // With a journal, folders and files are announced to it before they are made, and an
+    // existing file is moved aside instead of being overwritten. Not owned.
+    void SetJournal(UNZIPJOURNAL *journal) { this->journal = journal; }
 
 private:
     struct FIELD {
@@ -116,7 +132,8 @@ private:
     int ExtractEntry(const char *entry, const char *destination, int *flag);
     int ExtractIndex(size_t index, const char *destination, int *flag);
     int ExtractAt(size_t index, const char *destination, int *flag);
-    // made (when given) receives the folders that were created, top first.
+    // made (when given) receives the folders that were created, top first; each is told
+    // to the journal before it is made.
     bool MakeFolders(const char *destination, const std::string &relative, std::string &error,
                      std::vector<std::string> *made = nullptr);
 
@@ -126,16 +143,23 @@ private:
     // write. WriteFile then writes that file; it is the one place where an entry's
     // file reaches the disk, and in ExtractAll it runs on a worker thread: it may use
     // only its arguments and the archive (read-only), never this object's other
-    // members. There it makes only files that did not exist; one that exists is left
-    // written beside its target for the calling thread to move over it in order.
-    // Anything that must happen in the entries' order (a journal of what is created or
-    // replaced, moving an old file aside) belongs in Prepare.
+    // members. A file that did not exist is written in place; one that exists is
+    // written beside it and, in ExtractAll, moved over it by the calling thread in the
+    // entries' order. What must happen in that order (the journal's records of what is
+    // created or replaced) belongs in Prepare.
     enum STEP { STEP_FAILED, STEP_DONE, STEP_WRITE };
-    STEP Prepare(size_t index, const char *destination, std::string &relative, int &flag,
-                 std::vector<std::string> *made = nullptr);
+    struct PLAN {
+        std::string relative;
+        bool exists = false;            // written beside the target, then moved over it
+        std::string aside;              // where the journal has the old file go
+        std::vector<std::string> made;  // the folders made for it, top first
+    };
+    STEP Prepare(size_t index, const char *destination, PLAN &plan, int &flag);
     struct WRITE;
-    static void WriteFile(const ZIPARCHIVE &archive, size_t index, const char *destination,
-                          const std::string &relative, ZIPDECODER &decoder, bool onlynew, WRITE &result);
+    // defer: a file that exists is only written and closed; the move over the old one
+    // is left to the calling thread (WRITE::held).
+    static void WriteFile(const ZIPARCHIVE &archive, size_t index, const char *destination, const PLAN &plan,
+                          ZIPDECODER &decoder, bool defer, WRITE &result);
     int ExtractParallel(const char *destination, const UNZIPRUN &run, unsigned threads);
 
     ZIPARCHIVE archive;
@@ -148,6 +172,7 @@ private:
     std::string lasterror;
     UNZIPASK ask;
     void *askcontext = nullptr;
+    UNZIPJOURNAL *journal = nullptr;
     ZIPDECODER decoder;  // for the entries extracted on this thread
 };
 

@@ -110,7 +110,7 @@ void UnzipRemoveFolder(const char *destination, const std::string &relative) { r
 
 struct UNZIPOUTFILE::IMPL {
     int fd = -1;
-    bool closed = false;  // written and timed, waiting beside the target
+    bool pending = false;  // finished, the temporary file waiting to be moved
     std::string temp, target;
 };
 
@@ -120,14 +120,23 @@ UNZIPOUTFILE::~UNZIPOUTFILE()
 {
     if (impl->fd >= 0)
         close(impl->fd);
-    if (impl->fd >= 0 || impl->closed)
+    if (impl->fd >= 0 || impl->pending)
         unlink(impl->temp.c_str());
     delete impl;
 }
 
-bool UNZIPOUTFILE::Create(const char *destination, const std::string &relative, std::string &error)
+bool UNZIPOUTFILE::Create(const char *destination, const std::string &relative, bool inplace, std::string &error)
 {
     impl->target = Join(destination, relative);
+    if (inplace) {
+        impl->temp = impl->target;
+        impl->fd = open(impl->target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (impl->fd < 0) {
+            error = Why("The file cannot be created:", impl->target);
+            return false;
+        }
+        return true;
+    }
     size_t slash = impl->target.rfind('/');
     std::string folder = slash == std::string::npos ? std::string() : impl->target.substr(0, slash + 1);
     static std::atomic<unsigned> counter;
@@ -161,9 +170,7 @@ bool UNZIPOUTFILE::Write(const void *data, size_t size, std::string &error)
     return true;
 }
 
-namespace {
-
-bool SetTimes(int fd, const ZIPENTRY &entry)
+bool UNZIPOUTFILE::Finish(const ZIPENTRY &entry, std::string &error)
 {
     struct timespec times[2];
     bool known = true;
@@ -187,55 +194,39 @@ bool SetTimes(int fd, const ZIPENTRY &entry)
         times[1].tv_nsec = 0;
     }
     times[0] = times[1];
-    return !known || futimens(fd, times) == 0;
-}
-
-}  // namespace
-
-bool UNZIPOUTFILE::Finish(const ZIPENTRY &entry, std::string &error)
-{
-    if (impl->closed)
-        return true;
-    if (!SetTimes(impl->fd, entry)) {
+    if (known && futimens(impl->fd, times) != 0) {
         error = Why("The file's time cannot be set:", impl->target);
         return false;
     }
     int fd = impl->fd;
     impl->fd = -1;
-    impl->closed = true;
     if (close(fd) != 0) {
+        unlink(impl->temp.c_str());
         error = Why("The file cannot be written:", impl->target);
         return false;
     }
+    impl->pending = impl->temp != impl->target;
     return true;
 }
 
-bool UNZIPOUTFILE::Commit(const ZIPENTRY &entry, std::string &error)
+bool UNZIPOUTFILE::Commit(const ZIPENTRY &entry, std::string &error, const char *aside)
 {
-    if (!Finish(entry, error))
+    if (impl->fd >= 0 && !Finish(entry, error))
         return false;
+    impl->pending = false;
+    if (impl->temp == impl->target)
+        return true;
+    if (aside && rename(impl->target.c_str(), aside) != 0) {
+        error = Why("The file cannot be replaced:", impl->target);
+        unlink(impl->temp.c_str());
+        return false;
+    }
     if (rename(impl->temp.c_str(), impl->target.c_str()) != 0) {
         error = Why("The file cannot be replaced:", impl->target);
+        if (aside)
+            rename(aside, impl->target.c_str());
+        unlink(impl->temp.c_str());
         return false;
     }
-    impl->closed = false;
     return true;
-}
-
-bool UNZIPOUTFILE::CommitNew(const ZIPENTRY &entry, bool &exists, std::string &error)
-{
-    exists = false;
-    if (!Finish(entry, error))
-        return false;
-    if (renameat2(AT_FDCWD, impl->temp.c_str(), AT_FDCWD, impl->target.c_str(), RENAME_NOREPLACE) == 0) {
-        impl->closed = false;
-        return true;
-    }
-    // Where the file system cannot tell, the move waits for Commit as for a target that exists.
-    if (errno == EEXIST || errno == EINVAL || errno == ENOSYS) {
-        exists = true;
-        return true;
-    }
-    error = Why("The file cannot be created:", impl->target);
-    return false;
 }

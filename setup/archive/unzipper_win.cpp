@@ -204,8 +204,8 @@ void UnzipRemoveFolder(const char *destination, const std::string &relative)
 
 struct UNZIPOUTFILE::IMPL {
     HANDLE file = INVALID_HANDLE_VALUE;
-    bool closed = false;  // written and timed, waiting beside the target
-    std::wstring temp, target;
+    bool pending = false;  // finished, the temporary file waiting to be moved
+    std::wstring temp, target;  // the same path when made in place
 };
 
 UNZIPOUTFILE::UNZIPOUTFILE() : impl(new IMPL) {}
@@ -214,14 +214,24 @@ UNZIPOUTFILE::~UNZIPOUTFILE()
 {
     if (impl->file != INVALID_HANDLE_VALUE)
         CloseHandle(impl->file);
-    if (impl->file != INVALID_HANDLE_VALUE || impl->closed)
+    if (impl->file != INVALID_HANDLE_VALUE || impl->pending)
         DeleteFileW(impl->temp.c_str());
     delete impl;
 }
 
-bool UNZIPOUTFILE::Create(const char *destination, const std::string &relative, std::string &error)
+bool UNZIPOUTFILE::Create(const char *destination, const std::string &relative, bool inplace, std::string &error)
 {
     impl->target = LongPath(destination, relative);
+    if (inplace) {
+        impl->temp = impl->target;
+        impl->file = CreateFileW(impl->target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                 FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+        if (impl->file == INVALID_HANDLE_VALUE) {
+            error = Why("The file cannot be created:", impl->target, GetLastError());
+            return false;
+        }
+        return true;
+    }
     std::wstring folder = impl->target.substr(0, impl->target.rfind(L'\\') + 1);
     static LONG counter;
     DWORD code = 0;
@@ -257,8 +267,6 @@ bool UNZIPOUTFILE::Write(const void *data, size_t size, std::string &error)
 
 bool UNZIPOUTFILE::Finish(const ZIPENTRY &entry, std::string &error)
 {
-    if (impl->closed)
-        return true;
     FILETIME when;
     bool known = false;
     if (entry.HasUtcTime && entry.UtcTime >= -FILETIME_1970) {
@@ -277,41 +285,41 @@ bool UNZIPOUTFILE::Finish(const ZIPENTRY &entry, std::string &error)
     }
     HANDLE file = impl->file;
     impl->file = INVALID_HANDLE_VALUE;
-    impl->closed = true;
     if (!CloseHandle(file)) {
         error = Why("The file cannot be written:", impl->target, GetLastError());
+        DeleteFileW(impl->temp.c_str());
         return false;
     }
+    impl->pending = impl->temp != impl->target;
     return true;
 }
 
-bool UNZIPOUTFILE::Commit(const ZIPENTRY &entry, std::string &error)
+bool UNZIPOUTFILE::Commit(const ZIPENTRY &entry, std::string &error, const char *aside)
 {
-    if (!Finish(entry, error))
+    if (impl->file != INVALID_HANDLE_VALUE && !Finish(entry, error))
         return false;
+    impl->pending = false;
+    if (impl->temp == impl->target)
+        return true;
+    if (aside) {
+        std::wstring store = LongPath(aside, "");
+        if (!MoveFileW(impl->target.c_str(), store.c_str())) {
+            error = Why("The file cannot be replaced:", impl->target, GetLastError());
+            DeleteFileW(impl->temp.c_str());
+            return false;
+        }
+        if (!MoveFileW(impl->temp.c_str(), impl->target.c_str())) {
+            error = Why("The file cannot be replaced:", impl->target, GetLastError());
+            MoveFileW(store.c_str(), impl->target.c_str());
+            DeleteFileW(impl->temp.c_str());
+            return false;
+        }
+        return true;
+    }
     if (!MoveFileExW(impl->temp.c_str(), impl->target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
         error = Why("The file cannot be replaced:", impl->target, GetLastError());
+        DeleteFileW(impl->temp.c_str());
         return false;
     }
-    impl->closed = false;
     return true;
-}
-
-bool UNZIPOUTFILE::CommitNew(const ZIPENTRY &entry, bool &exists, std::string &error)
-{
-    exists = false;
-    if (!Finish(entry, error))
-        return false;
-    if (MoveFileExW(impl->temp.c_str(), impl->target.c_str(), 0)) {
-        impl->closed = false;
-        return true;
-    }
-    DWORD code = GetLastError();
-    if (code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS || code == ERROR_ACCESS_DENIED) {
-        // Taken, or in the way (a folder, a read-only file): Commit decides, in order.
-        exists = true;
-        return true;
-    }
-    error = Why("The file cannot be created:", impl->target, code);
-    return false;
 }

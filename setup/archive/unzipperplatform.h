@@ -16,6 +16,7 @@ bool UnzipSameName(const std::string &a, const std::string &b);
 // A name folded so that names UnzipSameName takes for one are equal.
 std::string UnzipFoldName(const std::string &name);
 bool UnzipExists(const char *destination, const std::string &relative);
+// Creates every missing folder of destination/relative (relative may be empty).
 // Creates every missing folder of destination/relative (relative may be empty); created
 // (when given) tells whether destination/relative itself was made now.
 bool UnzipMakeFolders(const char *destination, const std::string &relative, std::string &error,
@@ -26,8 +27,11 @@ void UnzipRemoveFile(const char *destination, const std::string &relative);
 void UnzipRemoveFolder(const char *destination, const std::string &relative);
 BOOL UnzipDefaultAsk(void *context, const char *subject);
 
-// One file being extracted (on any thread: nothing in it is shared between files): a temporary file beside the target until Commit moves it
-// over the target; dropped without Commit, the temporary file is deleted.
+// One file being extracted (on any thread: nothing in it is shared between files). A
+// target that does not exist yet is created in place (inplace: created only if it still
+// does not exist) and deleted when dropped without Commit; otherwise a temporary file
+// beside the target until Commit moves it over the target, deleted when dropped without
+// Commit.
 class UNZIPOUTFILE : public ZIPSINK {
 public:
     UNZIPOUTFILE();
@@ -35,17 +39,17 @@ public:
     UNZIPOUTFILE(const UNZIPOUTFILE &) = delete;
     UNZIPOUTFILE &operator=(const UNZIPOUTFILE &) = delete;
 
-    bool Create(const char *destination, const std::string &relative, std::string &error);
+    bool Create(const char *destination, const std::string &relative, bool inplace, std::string &error);
     bool Write(const void *data, size_t size, std::string &error) override;
-    // Gives the file the entry's modification time and moves it over the target.
-    bool Commit(const ZIPENTRY &entry, std::string &error);
-    // As Commit, but only onto a name that is free: when the target exists, exists is
-    // set and the file stays as it is, for Commit to move over the target later.
-    bool CommitNew(const ZIPENTRY &entry, bool &exists, std::string &error);
+    // Gives the file the entry's modification time and, unless it was made in place,
+    // moves it over the target; with aside (a full path in the platform's narrow form)
+    // the old target is moved there first, and back when the new file cannot follow.
+    bool Commit(const ZIPENTRY &entry, std::string &error, const char *aside = nullptr);
+    // The time set and the file closed, on the thread that wrote it; Commit then only
+    // moves it (a file made in place needs nothing more).
+    bool Finish(const ZIPENTRY &entry, std::string &error);
 
 private:
-    // Sets the time and closes the file; the temporary file stays for the move.
-    bool Finish(const ZIPENTRY &entry, std::string &error);
     struct IMPL;
     IMPL *impl;
 };

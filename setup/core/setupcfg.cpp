@@ -177,3 +177,23 @@ const char *LicenseFile(int licencelanguage)
 }
 
 }  // namespace SETUPCFG
+
+const char *SETUPCFG::ConfigProblem(const char *bytes, size_t size, bool hasappname)
+{
+    if (size == 0)
+        return "setup.cfg is empty";
+    if (size >= 2 && ((bytes[0] == '\xFF' && bytes[1] == '\xFE') || (bytes[0] == '\xFE' && bytes[1] == '\xFF')))
+        return "setup.cfg is UTF-16 text; it must be in the ANSI code page";
+    if (memchr(bytes, 0, size))
+        return "setup.cfg is not a text file (it holds NUL bytes)";
+    if (!hasappname)
+        return "setup.cfg names no AppName";
+    return "";
+}
+
+size_t SETUPCFG::LongestInstalledPath(size_t destinationlength, size_t longestname)
+{
+    // "setuphungarian.dll", the longest of the uninstaller's files beside setup.exe.
+    const size_t own = 18;
+    return destinationlength + 1 + (longestname > own ? longestname : own);
+}

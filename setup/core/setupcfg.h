@@ -1,6 +1,8 @@
 // Portable rules of setup.cfg and the install pages: language variants, version order,
 // the initial install path, licence text and place-holders.
 #pragma once
+#include <cstddef>
+
 #include "corvid/base/stringarray.h"
 #include "corvid/base/strings.h"
 
@@ -36,6 +38,17 @@ STRING ReplacePlaceholder(const STRING &text, const char *from, const char *to);
 
 // The first line; every CR and every LF ends a line.
 STRING FirstLine(const STRING &text);
+
+// Why the bytes of setup.cfg cannot configure an installation, in words ("" when they
+// can): empty, not text (a NUL byte, a UTF-16 byte-order mark), or no "AppName".
+// hasappname: whether the loaded table names the product.
+const char *ConfigProblem(const char *bytes, size_t size, bool hasappname);
+
+// The longest path the installation and its removal need below destination: the
+// longest installed name, or the uninstaller's own files. Windows' limit for the
+// removal's paths is MAX_PATH - 1 characters.
+size_t LongestInstalledPath(size_t destinationlength, size_t longestname);
+const size_t PATH_LIMIT = 259;
 
 // One trailing "\" removed.
 STRING StripTrailingBackslash(const STRING &path);

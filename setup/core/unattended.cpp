@@ -60,7 +60,10 @@ const char *ExitText(int code)
     case EXIT_FOLDERSKEPT: return "removed, folders kept";
     case EXIT_NOLOG: return "log file cannot be written";
     case EXIT_NOLANGUAGE: return "language library missing";
+    case EXIT_NOTX64: return "64-bit product on 32-bit Windows";
+    case EXIT_NORIGHTS: return "administrator rights not granted";
     case EXIT_RESTART: return "removed, restart needed";
+    case EXIT_DOWNGRADE: return "a newer version is installed";
     default: return "unknown";
     }
 }
@@ -105,11 +108,11 @@ OPTIONS Parse(const std::vector<std::string> &args)
         seen.push_back(key);
 
         bool flag = true;
-        if (key == "QUIET" || key == "REPAIR" || key == "PURGE") {
+        if (key == "QUIET" || key == "REPAIR" || key == "PURGE" || key == "ALLOWDOWNGRADE") {
             if (hasvalue)
                 refuse("option /" + name + " takes no value");
             else
-                (key == "QUIET" ? o.Quiet : key == "REPAIR" ? o.Repair : o.Purge) = true;
+                (key == "QUIET" ? o.Quiet : key == "REPAIR" ? o.Repair : key == "PURGE" ? o.Purge : o.AllowDowngrade) = true;
         } else if (key == "DIR" || key == "LOGFILE") {
             if (value.empty())
                 refuse("option /" + name + " needs a path");
@@ -125,6 +128,14 @@ OPTIONS Parse(const std::vector<std::string> &args)
                 o.StartMenu = STARTMENU_NONE;
             else
                 refuse("option /STARTMENU needs USER, ALL or NONE");
+        } else if (key == "SCOPE") {
+            std::string v = Upper(value);
+            if (v == "MACHINE")
+                o.Scope = 0;
+            else if (v == "USER")
+                o.Scope = 1;
+            else
+                refuse("option /SCOPE needs USER or MACHINE");
         } else if (key == "DESKTOP") {
             if (!YesNo(value, flag))
                 refuse("option /DESKTOP needs YES or NO");

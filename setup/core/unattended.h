@@ -21,6 +21,9 @@ enum EXITCODE {
     EXIT_FOLDERSKEPT = 7,     // removal done, but remove-all kept a folder it must not delete
     EXIT_NOLOG = 8,           // the log file could not be opened; nothing done
     EXIT_NOLANGUAGE = 9,      // no language library beside setup; nothing done
+    EXIT_NOTX64 = 13,         // a 64-bit product and 32-bit Windows; nothing done
+    EXIT_NORIGHTS = 14,       // administrator rights needed and not granted; nothing done
+    EXIT_DOWNGRADE = 10,      // a newer version is installed and /ALLOWDOWNGRADE was not given
     EXIT_RESTART = 3010,      // removal done; files in use go at the next restart
 };
 
@@ -40,6 +43,9 @@ struct OPTIONS {
     bool CarryOver = false;   // answer to the settings carry-over question; default no
     bool Repair = false;      // same version installed: install again instead of exit 3
     bool Purge = false;       // removal: remove-all
+    int Scope = -1;           // "/SCOPE:": -1 not given, 0 MACHINE, 1 USER (for whom it installs
+                              // or, in a removal, where the registration lies)
+    bool AllowDowngrade = false;  // an older version may replace a newer one
     std::string LogFile;      // "/LOGFILE:"; empty: the default place
     std::string Error;        // why parsing failed; empty when it did not
 };

@@ -1,6 +1,6 @@
-// The copy page: a worker thread extracts setup.fil and custom.fil into the install path,
-// copies the "CopyToDest" files and writes the uninstall registration. It reaches the
-// page and the frame only through window messages; the page's loop stays responsive.
+// The copy page: a worker thread runs the installation's copy (INSTALLRUN::CopyFiles)
+// and answers its questions. It reaches the page and the frame only through window
+// messages; the page's loop stays responsive.
 #include <windows.h>
 #include <commctrl.h>
 
@@ -12,13 +12,8 @@
 #include "corvid/os/osysfile.h"
 #include "corvid/ui/wincontrols.h"
 #include "corvid/ui/winmisc.h"
-#include "setup/core/installinfo.h"
-#include "setup/core/startmenu.h"
-#include "setup/archive/unzipper.h"
-#include "setup/shared/hooks.h"
 #include "setup/install/install.h"
-#include "setup/install/installwork.h"
-#include "setup/registration/registration.h"
+#include "setup/install/installrun.h"
 
 namespace {
 
@@ -27,20 +22,35 @@ struct COPYRUN {
     HWND hPage;
     HWND hProgress;
     HDESK hDesktop;
+    volatile LONG Cancel;  // set when the wizard was left during the copy
 };
+
+BOOL CancelAnswer(void *context) { return InterlockedCompareExchange(&((COPYRUN *)context)->Cancel, 0, 0) != 0; }
 
 void EnableFrameButton(HWND frame, int id, BOOL on) { EnableWindow(GetDlgItem(frame, id), on); }
 
-// The retry question for an entry that could not be extracted; TRUE to try again.
-BOOL AskRetry(const STRING &entry)
+// The retry question for an entry that could not be extracted, fitting its cause;
+// TRUE to try again.
+BOOL AskRetry(const STRING &entry, const STRING &reason)
 {
-    STRING text = SETUP::Text(2988);
+    INSTALLRUN::CAUSE cause = INSTALLRUN::Cause(reason);
+    STRING text = SETUP::Text(cause == INSTALLRUN::CAUSE_INUSE ? 2988 : cause == INSTALLRUN::CAUSE_DISKFULL ? 3044 : 3045);
     text.Replace("$FILE", entry.Buffer, 1);
     text.Replace("$PROGRAM", SETUP::ConfigValue("AppName").Buffer, 1);
+    text.Replace("$REASON", reason.Buffer ? reason.Buffer : "", 1);
     return AskYesNo(nullptr, SETUP::Text(2900).Buffer, text.Buffer);
 }
 
-BOOL RetryAnswer(void *, const STRING &failed) { return AskRetry(failed); }
+// While the question waits, the wizard cannot be left: its answer decides.
+BOOL RetryAnswer(void *context, const STRING &failed, const STRING &reason)
+{
+    HWND frame = ((const COPYRUN *)context)->hFrame;
+    EnableFrameButton(frame, IDCANCEL, FALSE);
+    BOOL again = AskRetry(failed, reason);
+    if (again)
+        EnableFrameButton(frame, IDCANCEL, TRUE);
+    return again;
+}
 
 void PostProgress(void *context, int percent)
 {
@@ -49,24 +59,22 @@ void PostProgress(void *context, int percent)
 
 DWORD WINAPI CopyWorker(void *arg)
 {
-    const COPYRUN &run = *(const COPYRUN *)arg;
+    COPYRUN &run = *(COPYRUN *)arg;
     // Its questions belong beside the wizard, on the desktop of the thread that runs it.
     if (run.hDesktop)
         SetThreadDesktop(run.hDesktop);
     SetDlgItemTextA(run.hPage, 201, SETUP::Text(2909).Buffer);
-    SETUPHOOKS::CallNewSetupHook(6, 0, run.hFrame, run.hProgress, nullptr, atoi(SETUP::InstallChoice.Buffer));
+    INSTALLRUN::ANSWERS answers{RetryAnswer, PostProgress, nullptr, (void *)&run, run.hFrame, run.hProgress, CancelAnswer};
+    const INSTALLRUN::RESULT &result = INSTALLRUN::CopyFiles(answers);
 
-    STRING files("");
-    uint64_t bytes = 0;
-    INSTALLWORK::COPYCALLS calls{RetryAnswer, PostProgress, nullptr, (void *)&run};
-    BOOL complete = INSTALLWORK::CopyProductFiles(calls, files, bytes);
-
-    if (complete) {
-        PostMessageA(run.hProgress, PBM_SETPOS, 100, 0);
-        REGISTRATION::Write(SETUP::Config, SETUP::InstallPath, files, bytes);
-        SETUPHOOKS::CallSetupHook(7, SETUP::InstallPath.Buffer);
-        SETUPHOOKS::CallNewSetupHook(7, 0, run.hFrame, run.hProgress, nullptr, 0);
-
+    if (result.Outcome == INSTALLRUN::REGISTRYFAILED) {
+        // Unregistered files could never be removed: the run was rolled back.
+        STRING text = SETUP::Text(3040);
+        text.Replace("$PROGRAM", SETUP::ConfigValue("AppName").Buffer, 1);
+        text.Replace("$REASON", result.Reason.Buffer, 1);
+        ErrorBox(nullptr, SETUP::Text(2900).Buffer, text.Buffer);
+    }
+    if (result.Outcome == INSTALLRUN::DONE) {
         int automatic = SETUP::ConfigNumber("NoCopyComplete", "0");
         EnableFrameButton(run.hFrame, WIZARD_NEXT, TRUE);
         if (automatic == 0) {
@@ -79,11 +87,10 @@ DWORD WINAPI CopyWorker(void *arg)
             PostMessageA(run.hFrame, WM_COMMAND, MAKEWPARAM(WIZARD_NEXT, BN_CLICKED),
                          (LPARAM)GetDlgItem(run.hFrame, WIZARD_NEXT));
     } else {
-        // Everything extracted so far stays; no registration is written.
         EnableFrameButton(run.hFrame, WIZARD_BACK, TRUE);
         EnableFrameButton(run.hFrame, IDCANCEL, TRUE);
     }
-    LogPrintf("CopyWorker: %s, %s\n", complete ? "complete" : "given up", files.Buffer);
+    LogPrintf("CopyWorker: %s, %s\n", result.Outcome == INSTALLRUN::DONE ? "complete" : "given up", result.Files.Buffer);
     return 0;
 }
 
@@ -118,12 +125,15 @@ int CopyPage(SETUPDIALOG *frame, WIZARDPAGE *page)
     SetFocus(frame->Control(IDCANCEL));
     EnableWindow(frame->Control(WIZARD_BACK), FALSE);
     EnableWindow(frame->Control(WIZARD_NEXT), FALSE);
-    EnableWindow(frame->Control(IDCANCEL), FALSE);
+    // Cancel stays: leaving the wizard during the copy rolls the run back.
+    EnableWindow(frame->Control(IDCANCEL), TRUE);
 
-    COPYRUN run{frame->hWnd, page->hWnd, bar.hWnd, GetThreadDesktop(GetCurrentThreadId())};
+    COPYRUN run{frame->hWnd, page->hWnd, bar.hWnd, GetThreadDesktop(GetCurrentThreadId()), 0};
     HANDLE worker = OSYS::CreateThread(CopyWorker, &run);
     ARVEX_ASSERT(worker!=NULL, NULL);
     int result = frame->RunPage(page);
+    if (result != WIZARD_NEXT)
+        InterlockedExchange(&run.Cancel, 1);
     if (worker)
         WaitForWorker(worker);
     return result;

@@ -15,8 +15,9 @@
 #include "setup/core/setupcfg.h"
 #include "setup/core/startmenu.h"
 #include "setup/install/install.h"
-#include "setup/install/installwork.h"
+#include "setup/install/installrun.h"
 #include "setup/install/shelllinks.h"
+#include "setup/registration/registration.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ int ShortcutsPage(SETUPDIALOG *frame, WIZARDPAGE *page)
     STRING opts = SETUP::ConfigValue("StartmenuOpts");
     int desktopicon = SETUP::ConfigNumber("DesktopIcon", "1");
     int desktopmode = FindDesktopOffer(opts).IsNull() ? 0 : desktopicon;
-    STRING allusers = INSTALLWORK::ProgramsFolder(10);
+    STRING allusers = INSTALLRUN::ProgramsFolder(10);
     BOOL repair = StrICmp(SETUP::InstallChoice.Buffer, "1", 1) == 0;
 
     SetCheck(page, ID_USERMENU, !repair);
@@ -59,7 +60,8 @@ int ShortcutsPage(SETUPDIALOG *frame, WIZARDPAGE *page)
     SetCheck(page, ID_NOMENU, repair);
     ShowWindow(GetDlgItem(page->hWnd, ID_DESKTOP), desktopmode != 0 ? SW_SHOW : SW_HIDE);
     SetCheck(page, ID_DESKTOP, desktopmode >= 2 && !repair);
-    BOOL allusable = INSTALLWORK::FolderUsable(allusers);
+    // A per-user product puts nothing into the menu of all users.
+    BOOL allusable = !REGISTRATION::PerUser() && INSTALLRUN::FolderUsable(allusers);
     if (!allusable)
         EnableWindow(GetDlgItem(page->hWnd, ID_ALLUSERSMENU), FALSE);
 
@@ -68,9 +70,9 @@ int ShortcutsPage(SETUPDIALOG *frame, WIZARDPAGE *page)
         return result;
 
     BOOL common = allusable && Checked(page, ID_ALLUSERSMENU);
-    SHORTCUTCHOICE c = INSTALLWORK::ShortcutChoice(!Checked(page, ID_NOMENU), common,
+    SHORTCUTCHOICE c = INSTALLRUN::ShortcutChoice(!Checked(page, ID_NOMENU), common,
                                                    desktopmode != 0 && Checked(page, ID_DESKTOP));
-    INSTALLWORK::MakeShortcuts(c);
+    INSTALLRUN::MakeShortcuts(c);
     return result;
 }
 

@@ -10,6 +10,8 @@
 #include "setup/core/licensetexts.h"
 #include "setup/core/setupcfg.h"
 #include "setup/install/install.h"
+#include "setup/install/installrun.h"
+#include "setup/shared/elevation.h"
 #include "setup/registration/registration.h"
 
 namespace {
@@ -59,6 +61,39 @@ STRING ReadLicense()
 
 }  // namespace
 
+namespace {
+
+// The kind of installation from the earlier installation in the current scope.
+void ShowInstallationChoice(WIZARDPAGE *page)
+{
+    STRING installed = INSTALL::EarlierValue(REGISTRATION::VALUE::DISPLAYVERSION);
+    installed.NotNull();
+    BOOL earlier = REGISTRATION::Installed(SETUP::ConfigValue("IniKey").Buffer);
+    SETUPCFG::CHOICE choice = SETUPCFG::ChooseInstallation(earlier, installed.Buffer,
+                                                           SETUP::ConfigValue("AppVersion").Buffer,
+                                                           SETUP::InstallChoice.Buffer);
+    SETUP::InstallChoice = choice.Value;
+    LogPrintf("Welcome: earlier %d version %s choice %s\n", earlier, installed.Buffer, choice.Value.Buffer);
+    EnableWindow(GetDlgItem(page->hWnd, 222), choice.RepairEnabled);
+    EnableWindow(GetDlgItem(page->hWnd, 223), choice.UpdateEnabled);
+    CheckRadioButton(page->hWnd, 221, 223, 221 + atoi(SETUP::InstallChoice.Buffer));
+}
+
+// "For me only" or "for all users": the earlier installation is looked up again there.
+void WelcomeCommand(WIZARDPAGE *page, int id, int notification, HWND control)
+{
+    if ((id != 231 && id != 232) || notification != BN_CLICKED)
+        return;
+    bool peruser = id == 231;
+    if (peruser == REGISTRATION::PerUser())
+        return;
+    INSTALL::UseScope(peruser);
+    SETUP::InstallChoice = "0";
+    ShowInstallationChoice(page);
+}
+
+}  // namespace
+
 int WelcomePage(SETUPDIALOG *frame, WIZARDPAGE *page)
 {
     STRING warning = SETUP::ConfigValue("WelcomeWarning");
@@ -72,29 +107,68 @@ int WelcomePage(SETUPDIALOG *frame, WIZARDPAGE *page)
             SendDlgItemMessageA(frame->hWnd, 10793, STM_SETICON, (WPARAM)h, 0);
     }
 
-    STRING installed = INSTALL::EarlierValue(REGISTRATION::VALUE::DISPLAYVERSION);
-    installed.NotNull();
-    BOOL earlier = REGISTRATION::Installed(SETUP::ConfigValue("IniKey").Buffer);
-    SETUPCFG::CHOICE choice = SETUPCFG::ChooseInstallation(earlier, installed.Buffer,
-                                                           SETUP::ConfigValue("AppVersion").Buffer,
-                                                           SETUP::InstallChoice.Buffer);
-    SETUP::InstallChoice = choice.Value;
-    LogPrintf("Welcome: earlier %d version %s choice %s\n", earlier, installed.Buffer, choice.Value.Buffer);
-    EnableWindow(GetDlgItem(page->hWnd, 222), choice.RepairEnabled);
-    EnableWindow(GetDlgItem(page->hWnd, 223), choice.UpdateEnabled);
+    if (INSTALL::ScopeChoosable()) {
+        CheckRadioButton(page->hWnd, 231, 232, REGISTRATION::PerUser() ? 231 : 232);
+        page->OnCommand = WelcomeCommand;
+    } else {
+        // Without the choice the welcome text has the room of the scope group too.
+        for (int id : {111, 231, 232})
+            ShowWindow(GetDlgItem(page->hWnd, id), SW_HIDE);
+        RECT text, group;
+        GetWindowRect(GetDlgItem(page->hWnd, 201), &text);
+        GetWindowRect(GetDlgItem(page->hWnd, 110), &group);
+        MapWindowPoints(nullptr, page->hWnd, (POINT *)&text, 2);
+        MapWindowPoints(nullptr, page->hWnd, (POINT *)&group, 2);
+        MoveWindow(GetDlgItem(page->hWnd, 201), text.left, text.top, text.right - text.left,
+                   group.top - text.top - 4, FALSE);
+    }
+    ShowInstallationChoice(page);
 
     STRING title = CONTROL(frame->hWnd, 10782).GetText();
     title.Append(SETUP::ProductTitle);
     SetDlgItemTextA(frame->hWnd, 10782, title.Buffer);
     STRING message = SETUP::ConfigValue("WelcomeMsg");
     SetDlgItemTextA(frame->hWnd, 10783, SETUPCFG::FirstLine(message).Buffer);
+    if (INSTALL::IsDowngrade()) {
+        STRING installed = INSTALL::EarlierValue(REGISTRATION::VALUE::DISPLAYVERSION);
+        STRING note = SETUP::Text(3041);
+        note.Replace("$VERSION", installed.Buffer, 1);
+        note.Replace("$PROGRAM", SETUP::ConfigValue("AppName").Buffer, 1);
+        message = STRING(message) || "\r\n\r\n" || note;
+    }
     SetDlgItemTextA(page->hWnd, 201, message.Buffer);
 
     page->AddBinding(new RADIOBINDING(221, &SETUP::InstallChoice, 0));
     page->AddBinding(new RADIOBINDING(222, &SETUP::InstallChoice, 1));
     page->AddBinding(new RADIOBINDING(223, &SETUP::InstallChoice, 2));
     EnableWindow(frame->Control(WIZARD_NEXT), TRUE);
-    return frame->RunPage(page);
+    for (;;) {
+        int result = frame->RunPage(page);
+        if (result != WIZARD_NEXT)
+            return result;
+        if (INSTALL::IsDowngrade()) {
+            STRING installed = INSTALL::EarlierValue(REGISTRATION::VALUE::DISPLAYVERSION);
+            STRING question = SETUP::Text(3042);
+            question.Replace("$VERSION", installed.Buffer, 1);
+            question.Replace("$PROGRAM", SETUP::ConfigValue("AppName").Buffer, 1);
+            if (!AskYesNo(page->hWnd, SETUP::Text(2900).Buffer, question.Buffer))
+                continue;
+        }
+        // For all users without administrator rights: a second start that has them goes on.
+        if (INSTALL::ScopeChoosable() && !REGISTRATION::PerUser() && ELEVATION::Needed()) {
+            char program[MAX_PATH + 1] = "";
+            GetModuleFileNameA(nullptr, program, MAX_PATH);
+            if (ELEVATION::Relaunch(program, "/SCOPE:MACHINE") >= 0) {
+                INSTALL::HandedOver = TRUE;
+                return 0;
+            }
+            STRING text = SETUP::Text(3704);
+            text.Replace("$PROGRAM", SETUP::ConfigValue("AppName").Buffer, 1);
+            ErrorBox(page->hWnd, SETUP::ConfigValue("AppName").Buffer, text.Buffer);
+            continue;
+        }
+        return result;
+    }
 }
 
 int LicensePage(SETUPDIALOG *frame, WIZARDPAGE *page)
@@ -127,8 +201,17 @@ int DestinationPage(SETUPDIALOG *frame, WIZARDPAGE *page)
         EnableWindow(GetDlgItem(page->hWnd, 201), FALSE);
         EnableWindow(GetDlgItem(page->hWnd, 101), FALSE);
     }
-    int result = frame->RunPage(page);
-    SETUP::InstallPath = SETUPCFG::StripTrailingBackslash(SETUP::InstallPath);
+    int result;
+    for (;;) {
+        result = frame->RunPage(page);
+        INSTALLRUN::SetDestination(SETUP::InstallPath);
+        int needed = INSTALLRUN::PathTooLong();
+        if (result != WIZARD_NEXT || needed == 0)
+            break;
+        STRING text;
+        text.Format(SETUP::Text(3043).Buffer, needed);
+        ErrorBox(page->hWnd, SETUP::Text(2900).Buffer, text.Buffer);
+    }
     LogPrintf("Destination: %s\n", SETUP::InstallPath.Buffer);
     return result;
 }

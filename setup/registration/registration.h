@@ -38,11 +38,6 @@ constexpr char STARTMENUFILES[] = "UninstallStartmenuFiles";
 constexpr char DESKTOPFILES[] = "UninstallDesktopFiles";
 }  // namespace VALUE
 
-// The maker, as the system's list of programs shows it, unless setup.cfg names another
-// ("Publisher", "PublisherURL").
-#define DEFAULT_PUBLISHER "Arvex"
-#define DEFAULT_PUBLISHERURL "https://www.arvex.example/"
-
 struct REGVALUE {
     const char *Name;
     BOOL IsNumber;  // a DWORD value; otherwise text
@@ -51,8 +46,17 @@ struct REGVALUE {
 };
 
 // Every value of the key, in writing order. files: the installed-files list; bytes: the
-// size of what was installed. Windows-free.
+// size of what was installed. "Publisher" and "URLInfoAbout" only when setup.cfg gives
+// them ("Publisher", "PublisherURL"). Windows-free.
 std::vector<REGVALUE> Values(STRINGARRAY &cfg, const STRING &installpath, const STRING &files, uint64_t bytes);
+
+// For whom the product is registered and in which registry view: per user under the
+// current user (the uninstall command then carries " /SCOPE:USER" so that the removal
+// looks there), else under the local machine; wide64 the 64-bit view. Set once, before
+// the first read or write; the default is the local machine in the default view.
+void SetScope(bool peruser, bool wide64);
+bool PerUser();
+bool Wide64();
 
 // TRUE when productkey can name a product's key: not empty, no "\" (nothing above or
 // beside the list), no quote (it goes into the uninstall command).
@@ -70,8 +74,13 @@ struct PLACE {
     HKEY Root;
     REGSAM View;  // 0, KEY_WOW64_32KEY or KEY_WOW64_64KEY
 };
-// The one place the root and the view are chosen: the local machine, the default view.
+// The one place the root and the view are chosen, from SetScope().
 PLACE Place();
+
+// The removal's scope for productkey: under the current user when peruser, else under
+// the local machine, in the default view and, on 64-bit Windows when the key is not
+// there, in the 64-bit view. Calls SetScope() with what it found.
+void Locate(const char *productkey, bool peruser);
 
 // A text value of the product's key; empty (never NULL) when productkey is empty, or
 // the key or the value is missing or not text. Never creates the key.
@@ -80,9 +89,11 @@ STRING Read(const char *productkey, const char *name);
 BOOL Installed(const char *productkey);
 
 // Writes every value of Values() into the key of "IniKey", created when missing;
-// nothing (and TRUE) without "IniKey". FALSE when the key or a value cannot be written.
-BOOL Write(STRINGARRAY &cfg, const STRING &installpath, const STRING &files, uint64_t bytes);
-// Adds the lists of the shortcuts made (either list may be empty: it is then not written).
+// nothing without "IniKey". ERROR_SUCCESS, or the system's error code of the first
+// part that could not be written.
+LONG Write(STRINGARRAY &cfg, const STRING &installpath, const STRING &files, uint64_t bytes);
+// Records the lists of the shortcuts made, replacing earlier ones: an empty list
+// removes its values.
 BOOL WriteShortcutLists(STRINGARRAY &cfg, const STRING &startfolder, const STRING &startfiles,
                         const STRING &desktopfiles);
 // Deletes the product's key with everything below it; nothing for a key that is not one.

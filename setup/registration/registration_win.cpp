@@ -3,11 +3,12 @@
 #include <vector>
 
 #include "corvid/base/arvex.h"
+#include "corvid/os/osys.h"
 #include "setup/core/installinfo.h"
 
 namespace REGISTRATION {
 
-PLACE Place() { return PLACE{HKEY_LOCAL_MACHINE, 0}; }
+PLACE Place() { return PLACE{PerUser() ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE, Wide64() ? (REGSAM)KEY_WOW64_64KEY : (REGSAM)0}; }
 
 namespace {
 
@@ -41,6 +42,7 @@ public:
                                   NULL);
         if (rc != ERROR_SUCCESS) {
             key = NULL;
+            error = rc;
             LogPrintf("REGISTRATION: %s cannot be created, error %ld\n", path.Buffer, (long)rc);
         }
     }
@@ -53,22 +55,33 @@ public:
     WRITEKEY &operator=(const WRITEKEY &) = delete;
 
     BOOL IsOpen() const { return key != NULL; }
+    // The first failure's code, ERROR_SUCCESS while there was none.
+    LONG Error() const { return error; }
     BOOL Text(const char *name, const char *text)
     {
         const char *data = text ? text : "";
         LONG rc = RegSetValueExA(key, name, 0, REG_SZ, (const BYTE *)data, (DWORD)strlen(data) + 1);
         LogPrintfLevel(2, "REGISTRATION: %s=%s, error=%08x\n", name, data, (unsigned)rc);
-        return rc == ERROR_SUCCESS;
+        return Note(rc);
     }
     BOOL Number(const char *name, DWORD n)
     {
         LONG rc = RegSetValueExA(key, name, 0, REG_DWORD, (const BYTE *)&n, sizeof(n));
         LogPrintfLevel(2, "REGISTRATION: %s=#%lu, error=%08x\n", name, (unsigned long)n, (unsigned)rc);
-        return rc == ERROR_SUCCESS;
+        return Note(rc);
     }
 
+    void Remove(const char *name) { RegDeleteValueA(key, name); }
+
 private:
+    BOOL Note(LONG rc)
+    {
+        if (rc != ERROR_SUCCESS && error == ERROR_SUCCESS)
+            error = rc;
+        return rc == ERROR_SUCCESS;
+    }
     HKEY key = NULL;
+    LONG error = ERROR_SUCCESS;
 };
 
 // RegDeleteKey leaves a key that has subkeys; settings keys may have some. Every key
@@ -93,6 +106,18 @@ LONG DeleteTree(HKEY parent, const char *name)
 
 }  // namespace
 
+void Locate(const char *productkey, bool peruser)
+{
+    SetScope(peruser, false);
+    if (!peruser && !Installed(productkey) && OSYS::Is64BitWindows()) {
+        SetScope(false, true);
+        if (!Installed(productkey))
+            SetScope(false, false);
+    }
+    LogPrintf("REGISTRATION::Locate %s: %s%s\n", NullGuard(productkey, "key"), PerUser() ? "current user" : "local machine",
+              Wide64() ? ", 64-bit view" : "");
+}
+
 STRING Read(const char *productkey, const char *name)
 {
     STRING value;
@@ -107,18 +132,16 @@ BOOL Installed(const char *productkey)
     return productkey && *productkey && !QueryText(Place().Root, KeyOf(productkey).Buffer, VALUE::PATH).IsNull();
 }
 
-BOOL Write(STRINGARRAY &cfg, const STRING &installpath, const STRING &files, uint64_t bytes)
+LONG Write(STRINGARRAY &cfg, const STRING &installpath, const STRING &files, uint64_t bytes)
 {
     STRING productkey = ConfigValue(cfg, "IniKey");
     if (productkey.StrLen == 0)
-        return TRUE;
+        return ERROR_SUCCESS;
     WRITEKEY key(productkey);
-    if (!key.IsOpen())
-        return FALSE;
-    BOOL ok = TRUE;
-    for (const REGVALUE &v : Values(cfg, installpath, files, bytes))
-        ok = (v.IsNumber ? key.Number(v.Name, v.Number) : key.Text(v.Name, v.Text.Buffer)) && ok;
-    return ok;
+    if (key.IsOpen())
+        for (const REGVALUE &v : Values(cfg, installpath, files, bytes))
+            v.IsNumber ? key.Number(v.Name, v.Number) : key.Text(v.Name, v.Text.Buffer);
+    return key.Error();
 }
 
 BOOL WriteShortcutLists(STRINGARRAY &cfg, const STRING &startfolder, const STRING &startfiles,
@@ -139,9 +162,14 @@ BOOL WriteShortcutLists(STRINGARRAY &cfg, const STRING &startfolder, const STRIN
     if (start.StrLen > 0) {
         ok = key.Text(VALUE::STARTMENU, startfolder.Buffer) && ok;
         ok = key.Text(VALUE::STARTMENUFILES, start.Buffer) && ok;
+    } else {
+        key.Remove(VALUE::STARTMENU);
+        key.Remove(VALUE::STARTMENUFILES);
     }
     if (desktop.StrLen > 0)
         ok = key.Text(VALUE::DESKTOPFILES, desktop.Buffer) && ok;
+    else
+        key.Remove(VALUE::DESKTOPFILES);
     return ok;
 }
 

@@ -16,9 +16,10 @@
 #include "setup/core/startmenu.h"
 #include "setup/core/unattended.h"
 #include "setup/core/uninstallrules.h"
+#include "setup/shared/elevation.h"
 #include "setup/shared/hooks.h"
 #include "setup/install/install.h"
-#include "setup/install/installwork.h"
+#include "setup/install/installrun.h"
 #include "setup/shared/setup.h"
 #include "setup/registration/registration.h"
 #include "setup/uninstall/uninstallremoval.h"
@@ -84,6 +85,12 @@ public:
         Line("exit code %d (%s)", code, ExitText(code));
         return code;
     }
+    void Close()
+    {
+        if (file != INVALID_HANDLE_VALUE)
+            CloseHandle(file);
+        file = INVALID_HANDLE_VALUE;
+    }
     std::string path;
 
 private:
@@ -93,9 +100,27 @@ private:
 RUNLOG Log;
 OPTIONS Options;
 
-BOOL RetryNever(void *, const STRING &failed)
+// A machine-wide run without administrator rights: a second start with them does the
+// work and writes its lines into the same log. Its exit code, or EXIT_NORIGHTS when the
+// rights were not granted.
+int HandOverElevated(const char *programpath, const char *what)
 {
-    Log.Line("cannot extract %s; not retried", failed.Buffer);
+    Log.Line("%s for all users needs administrator rights: a second start asks for them", what);
+    std::string path = Log.path;
+    Log.Close();
+    int rc = ELEVATION::Relaunch(programpath, "");
+    Log.Open(path);
+    if (rc < 0) {
+        Log.Line("refused: administrator rights were not granted");
+        return Log.End(EXIT_NORIGHTS);
+    }
+    Log.Line("the second start ended with exit code %d", rc);
+    return rc;
+}
+
+BOOL RetryNever(void *, const STRING &failed, const STRING &reason)
+{
+    Log.Line("cannot extract %s: %s; not retried", failed.Buffer, reason.Buffer);
     return FALSE;
 }
 
@@ -137,7 +162,7 @@ bool OpenLog(const std::string &key)
     return Log.Open(name);
 }
 
-int Install()
+int Install(const char *programpath)
 {
     bool cfgthere = OSYS::FileExists("setup.cfg");
     if (!OpenLog(""))
@@ -157,10 +182,24 @@ int Install()
     }
     char cwd[MAX_PATH + 1] = "";
     GetCurrentDirectoryA(sizeof(cwd), cwd);
-    if (!cfgthere || !INSTALL::LoadSetup()) {
-        Log.Line("setup.cfg %s in %s", cfgthere ? "cannot be read" : "not found", cwd);
+    STRING problem;
+    if (!cfgthere || !INSTALL::LoadSetup(Options.Scope, &problem)) {
+        if (problem.StrLen)
+            Log.Line("setup.cfg in %s cannot be used: %s", cwd, problem.Buffer);
+        else
+            Log.Line("setup.cfg %s in %s", cfgthere ? "cannot be read" : "not found", cwd);
         return Log.End(EXIT_NOCONFIG);
     }
+    if (INSTALL::ScopeState != INSTALL::SCOPE_OK) {
+        Log.Line("refused: %s", INSTALL::ScopeWhy.Buffer);
+        return Log.End(INSTALL::ScopeState == INSTALL::SCOPE_NOTX64   ? EXIT_NOTX64
+                       : INSTALL::ScopeState == INSTALL::SCOPE_REFUSED ? EXIT_BADOPTION
+                                                                       : EXIT_NOCONFIG);
+    }
+    Log.Line("installing for %s%s", REGISTRATION::PerUser() ? "the current user" : "all users",
+             REGISTRATION::Wide64() ? ", as a 64-bit product" : "");
+    if (!REGISTRATION::PerUser() && ELEVATION::Needed())
+        return HandOverElevated(programpath, "installing");
     STRING appname = SETUP::ConfigValue("AppName");
     STRING inikey = SETUP::ConfigValue("IniKey");
     if (inikey.Find("\\") || inikey.Find("\"")) {
@@ -168,6 +207,9 @@ int Install()
         return Log.End(EXIT_NOCONFIG);
     }
     Log.Line("product %s from %s", SETUP::ProductTitle.Buffer, cwd);
+    STRING rolledback;
+    if (INSTALLRUN::RecoverKilledRun(rolledback))
+        Log.Line("an earlier run into %s was interrupted; its changes were rolled back", rolledback.Buffer);
     STRING warning = SETUP::ConfigValue("WelcomeWarning");
     if (warning.StrLen > 0)
         Log.Line("notice of setup.cfg: %s", warning.Buffer);
@@ -185,17 +227,32 @@ int Install()
         Log.Line("the same version is installed; nothing to do (/REPAIR installs it again)");
         return Log.End(EXIT_NOTHINGTODO);
     }
-    Log.Line("%s", repair ? "repair" : atoi(choice.Value.Buffer) == 2 ? "update" : "new installation");
+    if (INSTALL::IsDowngrade()) {
+        if (!Options.AllowDowngrade) {
+            Log.Line("version %s is installed, newer than %s; nothing done (/ALLOWDOWNGRADE installs the older version)",
+                     installed.Buffer, SETUP::ConfigValue("AppVersion").Buffer);
+            return Log.End(EXIT_DOWNGRADE);
+        }
+        Log.Line("version %s replaces the newer version %s (/ALLOWDOWNGRADE)", SETUP::ConfigValue("AppVersion").Buffer,
+                 installed.Buffer);
+        SETUP::InstallChoice = "2";
+    }
+    Log.Line("%s", repair ? "repair" : atoi(SETUP::InstallChoice.Buffer) == 2 ? "update" : "new installation");
 
-    if (atoi(choice.Value.Buffer) > 0) {
+    if (atoi(SETUP::InstallChoice.Buffer) > 0) {
         if (!Options.Dir.empty() && !SameFolder(Options.Dir.c_str(), SETUP::InstallPath.Buffer))
             Log.Line("/DIR ignored: an update or repair goes to the earlier folder");
     } else if (!Options.Dir.empty()) {
         SETUP::InstallPath = Options.Dir.c_str();
     }
-    if (SETUP::InstallPath.StrLen > 0 && SETUP::InstallPath.Buffer[SETUP::InstallPath.StrLen - 1] == '\\')
-        SETUP::InstallPath.Truncate(SETUP::InstallPath.StrLen - 1);
+    INSTALLRUN::SetDestination(SETUP::InstallPath);
     Log.Line("destination %s", SETUP::InstallPath.Buffer);
+    if (int needed = INSTALLRUN::PathTooLong()) {
+        Log.Line("refused: the destination folder is too long: the installation and its removal would need paths of "
+                 "%d characters, Windows allows %d",
+                 needed, (int)SETUPCFG::PATH_LIMIT);
+        return Log.End(EXIT_BADOPTION);
+    }
 
     if (SETUP::NewSetupHook == SETUP::NewSetupHookKIV) {
         SETUP::CarryOverAnswer = Options.CarryOver ? 1 : 0;
@@ -204,28 +261,24 @@ int Install()
                  SETUP::KivCarriesOver() ? "carried over" : "left where they are");
     }
 
-    SETUPHOOKS::CallNewSetupHook(6, 0, nullptr, nullptr, nullptr, atoi(SETUP::InstallChoice.Buffer));
-    STRING files("");
-    uint64_t bytes = 0;
-    INSTALLWORK::COPYCALLS calls{RetryNever, nullptr, OverwriteAnswer, nullptr};
-    BOOL complete = INSTALLWORK::CopyProductFiles(calls, files, bytes);
+    INSTALLRUN::ANSWERS answers{RetryNever, nullptr, OverwriteAnswer, nullptr, nullptr, nullptr, nullptr};
+    const INSTALLRUN::RESULT &result = INSTALLRUN::CopyFiles(answers);
     int code = EXIT_DONE;
-    if (!complete) {
-        Log.Line("extraction failed; files extracted so far stay, nothing is registered");
+    if (result.Outcome == INSTALLRUN::EXTRACTFAILED) {
+        Log.Line("extraction failed: %s; the folder is put back as it was, nothing is registered",
+                 result.Reason.Buffer);
         code = EXIT_EXTRACTFAILED;
     } else {
-        int count = (int)Fields(files).size();
-        Log.Line("%d files installed (%llu bytes)", count, (unsigned long long)bytes);
-        if (!REGISTRATION::Write(SETUP::Config, SETUP::InstallPath, files, bytes)) {
-            Log.Line("the uninstall registration %s cannot be written", inikey.Buffer);
+        Log.Line("%d files installed (%llu bytes)", result.Count, (unsigned long long)result.Bytes);
+        if (result.Outcome == INSTALLRUN::REGISTRYFAILED) {
+            Log.Line("the uninstall registration %s cannot be written: %s; the folder is put back as it was",
+                     inikey.Buffer, result.Reason.Buffer);
             code = EXIT_REGISTRYFAILED;
         } else if (inikey.StrLen > 0) {
             Log.Line("registered as %s%s", REGISTRATION::KEYPATH, inikey.Buffer);
         } else {
             Log.Line("no IniKey: no uninstall registration");
         }
-        SETUPHOOKS::CallSetupHook(7, SETUP::InstallPath.Buffer);
-        SETUPHOOKS::CallNewSetupHook(7, 0, nullptr, nullptr, nullptr, 0);
     }
 
     if (code == EXIT_DONE) {
@@ -235,7 +288,10 @@ int Install()
         if (menu == STARTMENU_DEFAULT)
             menu = repair ? STARTMENU_NONE : STARTMENU_USER;
         bool common = menu == STARTMENU_ALL;
-        if (common && !INSTALLWORK::FolderUsable(INSTALLWORK::ProgramsFolder(10))) {
+        if (common && REGISTRATION::PerUser()) {
+            Log.Line("/STARTMENU:ALL: a product for the current user goes into the user's Start menu");
+            common = false;
+        } else if (common && !INSTALLRUN::FolderUsable(INSTALLRUN::ProgramsFolder(10))) {
             Log.Line("the all-users Start menu cannot be written; the user's is used");
             common = false;
         }
@@ -244,14 +300,12 @@ int Install()
             Log.Line("/DESKTOP ignored: setup.cfg offers no desktop entry");
             desktop = false;
         }
-        SHORTCUTCHOICE c = INSTALLWORK::ShortcutChoice(menu != STARTMENU_NONE, common, desktop);
-        int made = INSTALLWORK::MakeShortcuts(c);
+        SHORTCUTCHOICE c = INSTALLRUN::ShortcutChoice(menu != STARTMENU_NONE, common, desktop);
+        int made = INSTALLRUN::MakeShortcuts(c);
         Log.Line("Start menu: %s; desktop entry: %s; %d shortcuts made",
                  menu == STARTMENU_NONE ? "none" : c.StartFolder.Buffer, desktop ? "yes" : "no", made);
-        SETUPHOOKS::CallSetupHook(1, SETUP::InstallPath.Buffer);
     }
-    SETUPHOOKS::CallNewSetupHook(1, code == EXIT_DONE ? 1 : 0, nullptr, nullptr, nullptr, 0);
-    INSTALLWORK::DeleteAfterExtract();
+    INSTALLRUN::Finish(code == EXIT_DONE ? 1 : 0);
     if (code == EXIT_DONE)
         Log.Line("%s installed", appname.Buffer);
     return Log.End(code);
@@ -328,8 +382,12 @@ int Remove(const char *programpath)
 {
     STRING key = App.GetArgValue("REMOVE", 0);
     key.NotNull();
+    REGISTRATION::Locate(key.Buffer, Options.Scope == 1);
     if (!OpenLog(key.Buffer))
         return EXIT_NOLOG;
+    if (Options.Error.empty() && REGISTRATION::IsProductKey(key.Buffer) && !REGISTRATION::PerUser() &&
+        ELEVATION::Needed())
+        return HandOverElevated(programpath, "removing");
     Log.Line("setup 1.00: unattended removal of %s", key.Buffer);
     if (!Options.Error.empty()) {
         Log.Line("refused: %s", Options.Error.c_str());
@@ -431,5 +489,5 @@ int UnattendedMain(const char *programpath)
     }
     if (App.TestArgValue("REMOVE", 0))
         return Remove(programpath);
-    return Install();
+    return Install(programpath);
 }

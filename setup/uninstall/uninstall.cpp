@@ -14,7 +14,9 @@
 #include "corvid/ui/datadialogs.h"
 #include "corvid/ui/wincontrols.h"
 #include "corvid/ui/winmisc.h"
+#include "setup/core/installscope.h"
 #include "setup/core/uninstallrules.h"
+#include "setup/shared/elevation.h"
 #include "setup/shared/hooks.h"
 #include "setup/shared/setup.h"
 #include "setup/shared/setupdialog.h"
@@ -282,7 +284,18 @@ BOOL Relaunch(const char *programpath)
     }
     STRING program = dir || "\\setup.exe";
     STRING args = UNINSTALLRULES::RelaunchArguments(U.ProductKey.Buffer, GetCurrentProcessId(), U.FeedbackMail.Buffer);
-    if (!StartProgram(program.Buffer, args.Buffer, dir.Buffer, nullptr, FALSE)) {
+    args.Append(INSTALLSCOPE::RemoveOption(REGISTRATION::PerUser()));
+    // A machine-wide product needs administrator rights to go; the copy asks for them.
+    BOOL started = FALSE;
+    if (!REGISTRATION::PerUser() && ELEVATION::Needed()) {
+        HANDLE process = ELEVATION::StartElevated(program.Buffer, args.Buffer, dir.Buffer);
+        if (process)
+            CloseHandle(process);
+        started = process != NULL;
+    } else {
+        started = StartProgram(program.Buffer, args.Buffer, dir.Buffer, nullptr, FALSE);
+    }
+    if (!started) {
         RemoveFolderFiles(dir, copied);
         return FALSE;
     }
@@ -334,6 +347,14 @@ void ScheduleOwnFolderRemoval(const char *programpath)
 
 }  // namespace
 
+bool RemovalPerUser()
+{
+    if (!App.TestArgValue("SCOPE", 0))
+        return false;
+    STRING value = App.GetArgValue("SCOPE", 0);
+    return !value.IsNull() && StrICmp(value.Buffer, "USER", 1) == 0;
+}
+
 int UninstallMain(const char *programpath)
 {
     U.ProductKey = App.TestArgValue("REMOVE", 0) ? App.GetArgValue("REMOVE", 0) : STRING();
@@ -345,6 +366,7 @@ int UninstallMain(const char *programpath)
     if (!U.ProductKey.IsNull() && (U.ProductKey.Find("\\") || U.ProductKey.Find("\"")))
         U.ProductKey = STRING();
     if (!U.ProductKey.IsNull() && U.ProductKey.StrLen) {
+        REGISTRATION::Locate(U.ProductKey.Buffer, RemovalPerUser());
         U.InstallDir = REGISTRATION::Read(U.ProductKey.Buffer, REGISTRATION::VALUE::PATH);
         U.Product = REGISTRATION::Read(U.ProductKey.Buffer, REGISTRATION::VALUE::APPNAME);
         if (!U.Product.StrLen)

@@ -176,7 +176,9 @@ void RemoveProduct(const JOB &job, RESULT &result)
         STRING datadir = REGISTRATION::ReadValue(HKEY_CURRENT_USER, settings.Buffer, "ApplicationDataDir");
         RemoveTree(datadir, result.DataTreeRefused, result.RefusedFolders);
         REGISTRATION::DeleteKeyTree(HKEY_CURRENT_USER, settings.Buffer);
-        REGISTRATION::DeleteKeyTree(HKEY_LOCAL_MACHINE, settings.Buffer);
+        // A per-user product keeps its hands off the machine's keys.
+        if (!REGISTRATION::PerUser())
+            REGISTRATION::DeleteKeyTree(HKEY_LOCAL_MACHINE, settings.Buffer);
     }
 }
 

@@ -1,8 +1,8 @@
 #!/bin/bash
 # Installer variants, each a fresh installation of the sample product: all users' Start
 # menu (Hungarian); no Start menu but the desktop link, with "NoCopyComplete" moving on by
-# itself (English); an archive that fails half-way, where the retry question's No leaves
-# the files so far and no registration (German).
+# itself (English); an archive that fails half-way, where the retry question's No puts
+# the folder back as it was, with no registration (German).
 # Usage: install_variants_test.sh BIN_DIR (setup.exe, linkprobe.exe, sample/)
 set -euo pipefail
 . "$(dirname "$0")/lib.sh"
@@ -118,9 +118,10 @@ bb_drive page --pid "$BB_WINPID" "${FRAME[@]}" --expect 2004 >/dev/null
 inst_state 2 "enabled=1"
 inst_state 10781 "enabled=0"
 bb_screenshot german-4-given-up
-[ -f "$DESTU/first.txt" ] || bb_fail "the file before the damaged one is gone"
+[ ! -e "$DESTU/first.txt" ] || bb_fail "the file before the damaged one stayed after giving up"
 [ ! -e "$DESTU/broken.txt" ] || bb_fail "the damaged file was left in place"
 [ ! -e "$DESTU/third.txt" ] || bb_fail "extraction went on after No"
+[ ! -e "$DESTU" ] || bb_fail "the folder that the failed run made stayed: $(ls -A "$DESTU")"
 inst_wine wine reg query "$REGKEY" >/dev/null && bb_fail "a registration was written after giving up"
 inst_click 2
 bb_drive msgbox --pid "$BB_WINPID" --answer no >/dev/null

@@ -1,5 +1,5 @@
 #!/bin/bash
-# Orders entered through the real pages of setup ORDER, one per payment method (one with
+# Orders entered through the real pages of setup /ORDER, one per payment method (one with
 # a comment), each saved, mailed to an SMTP server on loopback where the method allows
 # it, and printed to the PDF queue for a card and a direct-debit order; the saved file,
 # the page's document, the decrypted mail and the PDF text agree with each other and

@@ -24,7 +24,8 @@ CFGFACTS Facts()
     CFGFACTS f;
     f.ArchiveNames = {"sample.exe", "readme.txt", "config/settings.ini", "data/notes.txt", "icons/app.ico", "empty/"};
     static const std::set<std::string> setup = {"setup.exe", "setupenglish.dll", "setupgerman.dll", "setupfrench.dll",
-                                                "setuphungarian.dll", "advert.cfg", "extra/tool.dll"};
+                                                "setuphungarian.dll", "advert.cfg", "extra/tool.dll",
+                                                "license.txt", "lizenz.txt", "licensefr.txt"};
     f.SetupHas = [](const std::string &name) { return setup.count(name) > 0; };
     f.Suffixes = {".eng", ".ger", ".fra", ".hun"};
     return f;
@@ -32,6 +33,7 @@ CFGFACTS Facts()
 
 const char SOUND[] =
     "AppName=Sample\r\n"
+    "AppVersion=2.5\r\n"
     "IniKey=ArvexSample\r\n"
     "WelcomeMsg=Hello\r\n"
     "WelcomeMsg.GER=Hallo\r\n"
@@ -49,7 +51,7 @@ TEST(PackagerCheck, SoundFileSaysNothing)
     EXPECT_TRUE(CheckSetupCfg(Bytes(SOUND), Facts()).empty());
 }
 
-// Line 1 and 2 of every case are this sound pair; each case's own line is line 3.
+// Line 1 and 2 of every case are this sound pair; each case's own line is line 3, the rest follows.
 struct SEEDED {
     const char *line;
     bool error;
@@ -62,7 +64,7 @@ const SEEDED CASES[] = {
      "CopyToDest: \"missing.dll\" is not in the setup folder"},
     {"StartmenuOpts=Sample;*sampel.exe", true, "StartmenuOpts: target \"sampel.exe\" of \"Sample\" is neither in the archives nor in CopyToDest"},
     {"StartmenuOpts=Sample;sample.exe;;icons\\\\none.ico:1", true, "icon \"icons\\none.ico\" of \"Sample\""},
-    {"StartmenuOpts=Notes;data\\notes.txt", true, "target \"data\\notes.txt\" (a single \"\\\" starts an escape in setup.cfg: write \"\\\\\" between folders)"},
+    {"StartmenuOpts=Notes;data\\notes.txt", true, "StartmenuOpts: a single \"\\\" between names: \"\\n\" reads as a line end; write \"\\\\\" between names"},
     {"StartmenuOpts=;sample.exe", false, "has no name; the installer skips it"},
     {"StartmenuOpts=Sample;#", true, "entry \"Sample\" has no target"},
     {"UninstallIcon=app.ico,0", true, "UninstallIcon: \"app.ico\" is neither in the archives nor in CopyToDest"},
@@ -77,7 +79,7 @@ const SEEDED CASES[] = {
     {"=value", true, "line without a key"},
     {"#Handle=3", true, "reserved by the file format"},
     {"Advertise=advert2.cfg", false, "Advertise: \"advert2.cfg\" is not in the setup folder"},
-    {"NoFinalPopup=yes", false, "NoFinalPopup: \"yes\" is not a number; the installer reads it as 0"},
+    {"NoFinalPopup=yes", true, "NoFinalPopup: \"yes\" is not a number; the installer reads it as 0"},
     {"CopyToDest=setup.exe|setupenglish.dll|setupfrench.dll|setuphungarian.dll", true,
      "CopyToDest lacks setupgerman.dll: the registered uninstall command runs setup from the destination"},
 };
@@ -86,7 +88,7 @@ TEST(PackagerCheck, EachSeededMistakeOnItsLine)
 {
     const std::string head = "AppName=Sample\nIniKey=ArvexSample\n";
     for (const SEEDED &c : CASES) {
-        std::string text = head + c.line + "\n" +
+        std::string text = head + c.line + "\nAppVersion=1\n" +
             (strncmp(c.line, "CopyToDest=", 11) && strncmp(c.line, "copytodest=", 11)
                  ? "CopyToDest=setup.exe|setupenglish.dll|setupgerman.dll|setupfrench.dll|setuphungarian.dll\n" : "");
         std::vector<CFGMESSAGE> got = CheckSetupCfg(Bytes(text), Facts());
@@ -102,7 +104,7 @@ TEST(PackagerCheck, EachSeededMistakeOnItsLine)
 TEST(PackagerCheck, FileWideAndRegistrationMessages)
 {
     // No IniKey: a warning for the file, and no demand for setup.exe in CopyToDest.
-    std::vector<CFGMESSAGE> got = CheckSetupCfg(Bytes("AppName=Sample\nStartmenuUninstall=1\n"), Facts());
+    std::vector<CFGMESSAGE> got = CheckSetupCfg(Bytes("AppName=Sample\nStartmenuUninstall=1\nAppVersion=1\n"), Facts());
     ASSERT_EQ(got.size(), 2u);
     EXPECT_EQ(got[0].Line, 0);
     EXPECT_FALSE(got[0].Error);
@@ -111,7 +113,7 @@ TEST(PackagerCheck, FileWideAndRegistrationMessages)
     EXPECT_FALSE(got[1].Error);
 
     // IniKey without any CopyToDest: five errors on the IniKey line, one per program file.
-    got = CheckSetupCfg(Bytes("AppName=Sample\n\nIniKey=K\n"), Facts());
+    got = CheckSetupCfg(Bytes("AppName=Sample\n\nIniKey=K\nAppVersion=1\n"), Facts());
     ASSERT_EQ(got.size(), 5u);
     for (const CFGMESSAGE &m : got) {
         EXPECT_EQ(m.Line, 3);
@@ -130,7 +132,7 @@ TEST(PackagerCheck, VariantsAndKeysOfOurOwn)
     f.Suffixes.clear();
     std::vector<CFGMESSAGE> got = CheckSetupCfg(Bytes(text + "FinishMsg.xyz=?\nFinishMgs.ger=?\n"), f);
     ASSERT_EQ(got.size(), 1u);
-    EXPECT_EQ(got[0].Line, 17);
+    EXPECT_EQ(got[0].Line, 18);
     EXPECT_NE(got[0].Text.find("did you mean \"FinishMsg.ger\""), std::string::npos);
 }
 
@@ -139,7 +141,7 @@ TEST(PackagerCheck, WindowsTextAndNames)
     // setup.cfg in Windows-1252 names the UTF-8 entry "docs/Übersicht.txt"; Ctrl-Z ends the text.
     CFGFACTS f = Facts();
     f.ArchiveNames.push_back("docs/\xc3\x9c" "bersicht.txt");
-    std::string text = "IniKey=K\nCopyToDest=setup.exe|setupenglish.dll|setupgerman.dll|setupfrench.dll|setuphungarian.dll\n"
+    std::string text = "AppName=S\nAppVersion=1\nIniKey=K\nCopyToDest=setup.exe|setupenglish.dll|setupgerman.dll|setupfrench.dll|setuphungarian.dll\n"
                        "StartmenuOpts=Doc;docs\\\\\xdc" "bersicht.txt\n\x1aJunk\n";
     EXPECT_TRUE(CheckSetupCfg(Bytes(text), f).empty());
     EXPECT_EQ(FoldName("Docs\\\xdc" "X.TXT"), "docs/\xc3\x9cx.txt");

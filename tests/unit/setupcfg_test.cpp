@@ -149,3 +149,29 @@ TEST(LicenseText, LineEndsPastANulByte)
     ASSERT_EQ(6, out.StrLen);
     EXPECT_EQ(0, memcmp(out.Buffer, "a\0b\r\nc", 6));
 }
+
+TEST(SetupCfg, ConfigProblemNamesWhySetupCfgCannotBeUsed)
+{
+    struct {
+        std::string bytes;
+        bool appname;
+        const char *expect;
+    } cases[] = {
+        {"", true, "setup.cfg is empty"},
+        {"\xFF\xFE" "A\0p\0", true, "setup.cfg is UTF-16 text; it must be in the ANSI code page"},
+        {"\xFE\xFF\0A", true, "setup.cfg is UTF-16 text; it must be in the ANSI code page"},
+        {std::string("AppName=x\n\0\x01", 12), true, "setup.cfg is not a text file (it holds NUL bytes)"},
+        {"IniKey=K\n", false, "setup.cfg names no AppName"},
+        {"AppName=Kiv\n", true, ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_STREQ(c.expect, SETUPCFG::ConfigProblem(c.bytes.data(), c.bytes.size(), c.appname)) << c.bytes;
+}
+
+TEST(SetupCfg, LongestInstalledPathCountsTheUninstallersFiles)
+{
+    EXPECT_EQ(10u + 1 + 18, SETUPCFG::LongestInstalledPath(10, 5));
+    EXPECT_EQ(10u + 1 + 40, SETUPCFG::LongestInstalledPath(10, 40));
+    EXPECT_GT(SETUPCFG::LongestInstalledPath(241, 0), SETUPCFG::PATH_LIMIT);
+    EXPECT_LE(SETUPCFG::LongestInstalledPath(240, 0), SETUPCFG::PATH_LIMIT);
+}

@@ -153,8 +153,6 @@ TEST(InstallInfo, UninstallValues)
         "DisplayName=Kiv 4",
         "DisplayVersion=4.05",
         "DisplayIcon=C:\\Prog\\kiv.exe",
-        "Publisher=" DEFAULT_PUBLISHER,
-        "URLInfoAbout=" DEFAULT_PUBLISHERURL,
         "AppName=Kiv",
         "Version=4.05",
         "UninstallString=\"C:\\Prog\\Setup.exe\" -remove \"KIV4\"",
@@ -178,6 +176,9 @@ TEST(InstallInfo, UninstallValues)
     EXPECT_EQ("EstimatedSize=#0", v[12]);
     EXPECT_EQ(16u, v.size());
     EXPECT_EQ("EstimatedSize=#4294967295", Values(other, UINT64_C(1) << 50)[12]);
+    STRINGARRAY urlonly("IniKey=K\nPublisherURL=https://y.example/\n");
+    EXPECT_EQ("URLInfoAbout=https://y.example/", Values(urlonly, 0)[3]);
+    EXPECT_EQ(15u, Values(urlonly, 0).size());
 }
 
 TEST(InstallInfo, ListFields)

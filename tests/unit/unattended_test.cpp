@@ -44,6 +44,9 @@ TEST(UnattendedOptions, ValuesAndDefaults)
     EXPECT_EQ(STARTMENU_USER, P({"/STARTMENU:USER"}).StartMenu);
     EXPECT_EQ(STARTMENU_NONE, P({"/STARTMENU:none"}).StartMenu);
     EXPECT_EQ(YES, P({"/DESKTOP:yes"}).Desktop);
+    EXPECT_EQ(-1, d.Scope);
+    EXPECT_EQ(1, P({"/SCOPE:user"}).Scope);
+    EXPECT_EQ(0, P({"/scope=MACHINE"}).Scope);
 }
 
 // The frame's, the order form's and the uninstaller's own options pass untouched,
@@ -66,6 +69,7 @@ TEST(UnattendedOptions, Refused)
         {"/DIR"},                   {"/DIR:"},                     {"/LOGFILE="},
         {"/QUIET:1"},               {"/REPAIR=yes"},               {"/QUIET", "/S"},
         {"/DIR:a", "/dir:b"},       {"/SILENT"},                   {"/"},
+        {"/SCOPE:ALL"},             {"/SCOPE"},                    {"/SCOPE:USER", "/scope:user"},
     };
     for (const auto &args : bad)
         EXPECT_NE("", P(args).Error) << args.back();

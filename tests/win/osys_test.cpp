@@ -185,6 +185,21 @@ TEST(SystemPath, UndefinedNumbersAreReportedAndReadTheDefaultValue)
     }
 }
 
+// The folders of a per-user or a 64-bit installation. The test prefix is 32-bit Windows:
+// no WOW64, so the 64-bit program files are the program files.
+TEST(SystemPath, SixtyFourBitProgramFilesAndLocalData)
+{
+    EXPECT_FALSE(OSYS::Is64BitWindows());
+    EXPECT_EQ(Str(OSYS::ProgramFiles64()), Str(GetWin32SystemPath(2)));
+    SavedValue saved(HKEY_CURRENT_USER, SHELLFOLDERS, "Local AppData");
+    saved.Set(REG_EXPAND_SZ, "%USERPROFILE%\\Local data");
+    char profile[MAX_PATH];
+    ASSERT_GT(GetEnvironmentVariableA("USERPROFILE", profile, sizeof(profile)), 0u);
+    EXPECT_EQ(Str(OSYS::LocalAppData()), std::string(profile) + "\\Local data\\");
+    FSREDIRECTIONOFF off;  // nothing to turn off on 32-bit Windows, and nothing breaks
+    EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA("C:\\windows\\system32\\kernel32.dll"));
+}
+
 // ---- version
 
 TEST(WinVersion, FollowsTheReportedWindowsVersion)

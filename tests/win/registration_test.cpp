@@ -44,7 +44,7 @@ TEST(Registration, WrittenValuesReadBack)
     EXPECT_FALSE(KeyExists(KeyPath(product))) << "reading created the key";
 
     STRINGARRAY cfg("AppName=Reg Test\nAppVersion=1.5\nIniKey=ArvexRegistrationTest\nStartmenuName=Reg Test 1\n");
-    ASSERT_TRUE(REGISTRATION::Write(cfg, "C:\\Reg Test", "a.exe|b\\c.txt", 5000));
+    ASSERT_EQ(ERROR_SUCCESS, REGISTRATION::Write(cfg, "C:\\Reg Test", "a.exe|b\\c.txt", 5000));
     EXPECT_TRUE(REGISTRATION::Installed(product));
     for (const REGISTRATION::REGVALUE &v : REGISTRATION::Values(cfg, "C:\\Reg Test", "a.exe|b\\c.txt", 5000)) {
         if (v.IsNumber)
@@ -58,6 +58,11 @@ TEST(Registration, WrittenValuesReadBack)
     EXPECT_STREQ("C:\\Menu\\Reg Test 1", REGISTRATION::Read(product, REGISTRATION::VALUE::STARTMENU).Buffer);
     EXPECT_STREQ("Reg Test|Read me", REGISTRATION::Read(product, REGISTRATION::VALUE::STARTMENUFILES).Buffer);
     EXPECT_STREQ("", REGISTRATION::Read(product, REGISTRATION::VALUE::DESKTOPFILES).Buffer);
+    // A later run's lists replace these; an empty one removes its values.
+    ASSERT_TRUE(REGISTRATION::WriteShortcutLists(cfg, "C:\\Menu\\Reg Test 1", "", "Reg Test"));
+    EXPECT_STREQ("", REGISTRATION::Read(product, REGISTRATION::VALUE::STARTMENU).Buffer);
+    EXPECT_STREQ("", REGISTRATION::Read(product, REGISTRATION::VALUE::STARTMENUFILES).Buffer);
+    EXPECT_STREQ("Reg Test", REGISTRATION::Read(product, REGISTRATION::VALUE::DESKTOPFILES).Buffer);
 
     HKEY sub;
     ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_LOCAL_MACHINE, (KeyPath(product) + "\\Extra\\Deeper").c_str(), 0,
@@ -71,7 +76,7 @@ TEST(Registration, WrittenValuesReadBack)
 TEST(Registration, NoIniKeyWritesNothing)
 {
     STRINGARRAY cfg("AppName=Nameless\n");
-    EXPECT_TRUE(REGISTRATION::Write(cfg, "C:\\Nameless", "a.exe", 1));
+    EXPECT_EQ(ERROR_SUCCESS, REGISTRATION::Write(cfg, "C:\\Nameless", "a.exe", 1));
     EXPECT_TRUE(REGISTRATION::WriteShortcutLists(cfg, "C:\\Menu", "a", "b"));
     EXPECT_FALSE(REGISTRATION::Installed(""));
 }
@@ -80,7 +85,7 @@ TEST(Registration, RemovalTakesOneProductKeyOnly)
 {
     const char *neighbour = "ArvexRegistrationNeighbour";
     STRINGARRAY cfg("AppName=N\nIniKey=ArvexRegistrationNeighbour\n");
-    ASSERT_TRUE(REGISTRATION::Write(cfg, "C:\\N", "n.exe", 1));
+    ASSERT_EQ(ERROR_SUCCESS, REGISTRATION::Write(cfg, "C:\\N", "n.exe", 1));
     for (const char *key : {"", "..", "ArvexRegistrationNeighbour\\..", "\\", "x\"y"}) {
         REGISTRATION::Remove(key);
         EXPECT_TRUE(KeyExists(KeyPath(neighbour))) << "Remove(\"" << key << "\")";

@@ -1,19 +1,14 @@
-// The packager's checks of setup.cfg against what ships: unknown keys (with the nearest
-// known one), language variants no language library has, files the installer looks for
-// in the archives or the setup folder, the uninstall registration's needs.
+// The packager's checks of setup.cfg against what ships: every line against the key
+// table (cfgtext), then files the installer looks for in the archives or the setup
+// folder, the licence texts, the destination, the desktop entry and the uninstall
+// registration's needs.
 #pragma once
 
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "corvid/base/strings.h"
-
-struct CFGMESSAGE {
-    int Line;          // 1-based; 0 for the file as a whole
-    bool Error;        // false: a warning
-    std::string Text;  // UTF-8
-};
+#include "cfgtext.h"
 
 struct CFGFACTS {
     // Entry names of both archives, "/" between folders (folders end in "/").
@@ -24,21 +19,13 @@ struct CFGFACTS {
     std::vector<std::string> Suffixes;
     // Keys of the maker's own, read by a setup hook.
     std::vector<std::string> OwnKeys;
+    // setup.cfg is UTF-8 and is converted to Windows-1252 on its way into the setup folder.
+    bool Utf8 = false;
 };
 
 // The messages in line order, file-wide ones first. bytes: setup.cfg as read from disk.
-std::vector<CFGMESSAGE> CheckSetupCfg(const STRING &bytes, const CFGFACTS &facts);
+// ansi, when given: the file as it goes into the setup folder.
+std::vector<CFGMESSAGE> CheckSetupCfg(const STRING &bytes, const CFGFACTS &facts, std::string *ansi = nullptr);
 
 // The keys the installer reads.
-const std::vector<std::string> &SetupCfgKeys();
-
-// Edits (insert, delete, replace, swap of neighbours) from a to b, ignoring ASCII case.
-size_t EditDistance(const std::string &a, const std::string &b);
-
-// The candidate nearest to word when it is near enough to be a likely slip, else "".
-std::string NearestOf(const std::string &word, const std::vector<std::string> &candidates);
-
-// A name as the file system compares it: "\" as "/", ASCII case folded; text that is
-// not UTF-8 is taken as Windows-1252 (how setup.cfg is written) and converted.
-std::string FoldName(const std::string &name);
-std::string ToUtf8(const std::string &text);
+std::vector<std::string> SetupCfgKeys();

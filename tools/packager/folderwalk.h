@@ -27,6 +27,8 @@ bool MoveOver(const std::string &from, const std::string &to, std::string &error
 void RemoveFile(const std::string &path);
 
 bool IsFolder(const std::string &path);
+// Whether the two paths name one existing file.
+bool SameFile(const std::string &a, const std::string &b);
 bool IsFile(const std::string &path);
 
 // The names of the plain files directly inside folder (UTF-8).

@@ -10,6 +10,8 @@
 
 #include "cfgcheck.h"
 #include "folderwalk.h"
+#include "keytable.h"
+#include "ordercheck.h"
 #include "packagerconfig.h"
 #include "setup/archive/unzipper.h"
 #include "zipwriter.h"
@@ -18,6 +20,8 @@ namespace {
 
 const char USAGE[] =
     "Usage: packager [options] --product FOLDER SETUPFOLDER\n"
+    "       packager [options] --check-order FOLDER\n"
+    "       packager --reference setup.cfg|order.cfg\n"
     "\n"
     "Checks SETUPFOLDER/setup.cfg against the product's files, then packs FOLDER into\n"
     "setup.fil (and the --custom folder into custom.fil) in SETUPFOLDER. When the check\n"
@@ -37,7 +41,17 @@ const char USAGE[] =
     "                     the installer reads both\n"
     "  --check            check only, write nothing\n"
     "  --strict           warnings count as errors\n"
+    "  --encoding utf-8   the configuration files are UTF-8: converted to Windows-1252,\n"
+    "                     the code page setup reads, and written to the --out folder\n"
+    "                     (for setup.cfg: give the UTF-8 file with --config)\n"
+    "  --check-order FOLDER  check FOLDER/order.cfg and every distributor file it names;\n"
+    "                     with --out, copy them there once they pass\n"
+    "  --reference FILE   print the reference of the keys of setup.cfg or of order.cfg\n"
+    "                     and the distributor files (Markdown)\n"
     "  --help             this text\n"
+    "\n"
+    "SOURCE_DATE_EPOCH in the environment (seconds since 1970-01-01 UTC): no time stored\n"
+    "in the archives is later than it, so a fresh checkout packs to the same bytes.\n"
     "\n"
     "Messages: \"FILE:LINE: error: ...\" or \"FILE:LINE: warning: ...\" (without LINE for\n"
     "the file as a whole); errors stop the packing, warnings do not.\n"
@@ -49,7 +63,9 @@ const char USAGE[] =
     "  3  a folder or file could not be read, or an archive not written\n";
 
 struct OPTIONS {
-    std::string setup, product, custom, config, out;
+    std::string setup, product, custom, config, out, order, reference, encoding;
+    bool outgiven = false;
+    int64_t epoch = -1;
     std::string suffixes = PACKAGER_SUFFIXES;
     std::vector<std::string> keys;
     int level = 9;
@@ -61,7 +77,8 @@ bool ParseOptions(const std::vector<std::string> &args, OPTIONS &o, std::string 
 {
     std::map<std::string, std::string *> valued = {{"--product", &o.product}, {"--custom", &o.custom},
                                                    {"--config", &o.config}, {"--out", &o.out},
-                                                   {"--suffixes", &o.suffixes}};
+                                                   {"--suffixes", &o.suffixes}, {"--check-order", &o.order},
+                                                   {"--reference", &o.reference}, {"--encoding", &o.encoding}};
     for (size_t i = 1; i < args.size(); i++) {
         const std::string &a = args[i];
         if (a == "--help" || a == "-h" || a == "/?") {
@@ -104,15 +121,90 @@ bool ParseOptions(const std::vector<std::string> &args, OPTIONS &o, std::string 
     }
     if (o.help)
         return true;
+    if (!o.encoding.empty() && Lower(o.encoding) != "utf-8" && Lower(o.encoding) != "utf8") {
+        error = "--encoding takes utf-8 (Windows-1252 is what setup reads, and the default), not " + o.encoding;
+        return false;
+    }
+    if (!o.reference.empty()) {
+        if (o.reference != "setup.cfg" && o.reference != "order.cfg") {
+            error = "--reference takes setup.cfg or order.cfg, not " + o.reference;
+            return false;
+        }
+        return true;
+    }
+    o.outgiven = !o.out.empty();
+    if (!o.order.empty()) {
+        if (!o.setup.empty() || !o.product.empty()) {
+            error = "--check-order takes no setup folder and no --product";
+            return false;
+        }
+        return true;
+    }
     if (o.setup.empty() || o.product.empty()) {
         error = o.setup.empty() ? "no setup folder given" : "no --product folder given";
         return false;
     }
+    bool ownconfig = !o.config.empty();
     if (o.config.empty())
         o.config = o.setup + "/setup.cfg";
     if (o.out.empty())
         o.out = o.setup;
+    if (!o.encoding.empty() && (!ownconfig || SameFile(o.config, o.out + "/setup.cfg"))) {
+        error = "--encoding utf-8 writes the converted setup.cfg into " + o.out + ": give the UTF-8 file with --config FILE from elsewhere";
+        return false;
+    }
     return true;
+}
+
+// SOURCE_DATE_EPOCH as the reproducible-builds convention has it: whole seconds since
+// 1970-01-01 UTC. Unset: -1.
+bool SourceDateEpoch(int64_t &epoch, std::string &error)
+{
+    const char *value = getenv("SOURCE_DATE_EPOCH");
+    epoch = -1;
+    if (!value)
+        return true;
+    std::string v = value;
+    if (v.empty() || v.size() > 12 || v.find_first_not_of("0123456789") != std::string::npos) {
+        error = "SOURCE_DATE_EPOCH=" + v + " is not a number of seconds since 1970-01-01";
+        return false;
+    }
+    epoch = std::stoll(v);
+    return true;
+}
+
+// The whole content or nothing: written beside path and moved over it.
+bool WriteWhole(const std::string &path, const std::string &content, std::string &error)
+{
+    std::string temp = path + ".part";
+    FILE *f = OpenPath(temp, "wb");
+    if (!f) {
+        error = temp + ": cannot be written";
+        return false;
+    }
+    bool ok = fwrite(content.data(), 1, content.size(), f) == content.size();
+    ok = fclose(f) == 0 && ok;
+    if (!ok)
+        error = temp + ": write failed";
+    if (ok && MoveOver(temp, path, error))
+        return true;
+    RemoveFile(temp);
+    return false;
+}
+
+bool ReadWhole(const std::string &path, STRING &bytes)
+{
+    FILE *f = OpenPath(path, "rb");
+    if (!f)
+        return false;
+    std::string content;
+    char block[65536];
+    for (size_t n; (n = fread(block, 1, sizeof block, f)) > 0;)
+        content.append(block, n);
+    bool ok = !ferror(f);
+    fclose(f);
+    bytes.Make(static_cast<int>(content.size()), content.data());
+    return ok;
 }
 
 std::vector<std::string> SplitList(const std::string &list)
@@ -189,17 +281,10 @@ int Run(const OPTIONS &o)
         return 3;
     }
     STRING bytes;
-    FILE *cfg = OpenPath(o.config, "rb");
-    if (!cfg) {
+    if (!IsFile(o.config) || !ReadWhole(o.config, bytes)) {
         fprintf(stderr, "%s: error: cannot be read\n", o.config.c_str());
         return 3;
     }
-    std::string content;
-    char block[65536];
-    for (size_t n; (n = fread(block, 1, sizeof block, cfg)) > 0;)
-        content.append(block, n);
-    fclose(cfg);
-    bytes.Make(static_cast<int>(content.size()), content.data());
 
     CFGFACTS facts;
     for (const auto *list : {&product, &custom})
@@ -208,9 +293,11 @@ int Run(const OPTIONS &o)
     facts.SetupHas = [&](const std::string &name) { return SetupHas(o.setup, name); };
     facts.Suffixes = SplitList(o.suffixes);
     facts.OwnKeys = o.keys;
+    facts.Utf8 = !o.encoding.empty();
     if (facts.Suffixes.empty())
         report.Say(o.config, 0, false, "no language suffixes known (give --suffixes): language variants are not checked");
-    for (const CFGMESSAGE &m : CheckSetupCfg(bytes, facts))
+    std::string ansi;
+    for (const CFGMESSAGE &m : CheckSetupCfg(bytes, facts, &ansi))
         report.Say(o.config, m.Line, m.Error, m.Text);
     if (!SetupHas(o.setup, "setup.exe"))
         report.Say(o.setup, 0, false, "setup.exe is not in the setup folder yet");
@@ -230,14 +317,79 @@ int Run(const OPTIONS &o)
     ParsePackMethod(o.method, method, error);
     if (method.Method == ZIPFORMAT::METHOD_DEFLATED && o.method.find(':') == std::string::npos)
         method.Level = o.level;
+    for (auto *list : {&product, &custom})
+        for (PACKENTRY &e : *list)
+            if (o.epoch >= 0 && e.ModTime > o.epoch)
+                e.ModTime = o.epoch;
     if (!WriteArchive(product, o.out + "/setup.fil", method, error) ||
         (!o.custom.empty() && !WriteArchive(custom, o.out + "/custom.fil", method, error))) {
+        fprintf(stderr, "error: %s\n", error.c_str());
+        return 3;
+    }
+    // Last, so that a setup.cfg converted for these archives never lies beside older ones.
+    if (facts.Utf8 && !WriteWhole(o.out + "/setup.cfg", ansi, error)) {
         fprintf(stderr, "error: %s\n", error.c_str());
         return 3;
     }
     printf("%s/setup.fil: %u entries\n", o.out.c_str(), static_cast<unsigned>(product.size()));
     if (!o.custom.empty())
         printf("%s/custom.fil: %u entries\n", o.out.c_str(), static_cast<unsigned>(custom.size()));
+    return 0;
+}
+
+int RunOrder(const OPTIONS &o)
+{
+    if (!IsFolder(o.order)) {
+        fprintf(stderr, "%s: error: not a folder\n", o.order.c_str());
+        return 3;
+    }
+    if (o.outgiven && !IsFolder(o.out)) {
+        fprintf(stderr, "%s: error: not a folder\n", o.out.c_str());
+        return 3;
+    }
+    ORDERFACTS facts;
+    facts.Suffixes = SplitList(o.suffixes);
+    facts.Utf8 = !o.encoding.empty();
+    std::vector<std::string> present = FilesIn(o.order);
+    facts.Read = [&](const std::string &name, STRING &bytes) {
+        // Beside order.cfg, found as Windows finds it: without regard to case.
+        std::string file = ToUtf8(name);
+        for (const std::string &f : present)
+            if (FoldName(f) == FoldName(file))
+                return ReadWhole(o.order + "/" + f, bytes);
+        return false;
+    };
+    REPORT report;
+    std::vector<ORDERFILE> files = CheckOrderFolder(facts);
+    for (const ORDERFILE &f : files)
+        for (const CFGMESSAGE &m : f.Messages)
+            report.Say(o.order + "/" + ToUtf8(f.Name), m.Line, m.Error, m.Text);
+    bool failed = report.errors > 0 || (o.strict && report.warnings > 0);
+    if (report.errors || report.warnings)
+        fprintf(stderr, "%d error%s, %d warning%s%s\n", report.errors, report.errors == 1 ? "" : "s", report.warnings,
+                report.warnings == 1 ? "" : "s", failed && o.outgiven ? "; nothing written" : "");
+    if (failed)
+        return 1;
+    if (!o.outgiven || o.check)
+        return 0;
+    if (SameFile(o.order + "/order.cfg", o.out + "/order.cfg")) {
+        if (!facts.Utf8)
+            return 0;
+        fprintf(stderr, "%s: error: --encoding utf-8 would convert the files in place; give another --out folder\n", o.out.c_str());
+        return 1;
+    }
+    std::string error;
+    for (const ORDERFILE &f : files) {
+        STRING raw;
+        facts.Read(f.Name, raw);
+        std::string content = facts.Utf8 ? f.Ansi : Str(raw);
+        if (!WriteWhole(o.out + "/" + ToUtf8(f.Name), content, error)) {
+            fprintf(stderr, "error: %s\n", error.c_str());
+            return 3;
+        }
+    }
+    printf("%s: order.cfg and %u distributor file%s\n", o.out.c_str(), static_cast<unsigned>(files.size() - 1),
+           files.size() == 2 ? "" : "s");
     return 0;
 }
 
@@ -255,5 +407,18 @@ int main(int argc, char **argv)
         printf(USAGE, *PACKAGER_SUFFIXES ? PACKAGER_SUFFIXES : "none");
         return 0;
     }
-    return Run(o);
+    if (o.reference == "setup.cfg") {
+        fputs(KeyReference(CFG_SETUP).c_str(), stdout);
+        return 0;
+    }
+    if (o.reference == "order.cfg") {
+        printf("## order.cfg\n\n%s## Distributor files\n\n%s", KeyReference(CFG_ORDER).c_str(),
+               KeyReference(CFG_DISTRIBUTOR).c_str());
+        return 0;
+    }
+    if (!SourceDateEpoch(o.epoch, error)) {
+        fprintf(stderr, "packager: %s\n", error.c_str());
+        return 2;
+    }
+    return o.order.empty() ? Run(o) : RunOrder(o);
 }
