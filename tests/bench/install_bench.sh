@@ -58,7 +58,7 @@ make_ours() {  # make_ours METHOD VERSION FOLDER
     # Shipped without its symbols, as a maker ships it.
     i686-w64-mingw32-strip -o "$folder/setup.exe" "$win/setup.exe"
     cp "$win"/setup{english,german,french,hungarian}.dll "$folder/"
-    cat >"$folder/setup.cfg" <<CFG
+    cat >"$folder/setup.cfg.new" <<CFG
 AppName=Bench Payload
 AppVersion=$version
 IniKey=$KEY
@@ -67,9 +67,17 @@ StartmenuName=Bench Payload
 Publisher=Arvex
 CopyToDest=setup.exe|setupenglish.dll|setupgerman.dll|setupfrench.dll|setuphungarian.dll
 CFG
+    if cmp -s "$folder/setup.cfg.new" "$folder/setup.cfg"; then
+        rm "$folder/setup.cfg.new"
+    else
+        mv "$folder/setup.cfg.new" "$folder/setup.cfg"
+    fi
     local how=()
     [ "$method" = deflate ] || how=(--method "$method")
-    "$packager" "${how[@]}" --product "$payload" "$folder" >/dev/null
+    # Packed again only when the payload or the setup.cfg changed (zstd's top level takes a minute).
+    if [ ! -f "$folder/setup.fil" ] || [ ! "$folder/setup.fil" -nt "$list" ] || [ "$folder/setup.cfg" -nt "$folder/setup.fil" ]; then
+        "$packager" "${how[@]}" --product "$payload" "$folder" >/dev/null
+    fi
 }
 # NSIS installers of the same files; an uninstaller and an uninstall entry as ours writes.
 make_nsis() {  # make_nsis COMPRESSOR OUTFILE
