@@ -5,6 +5,8 @@
 #include "corvid/base/arvex.h"
 #include "corvid/frame/app.h"
 #include "corvid/os/osysfile.h"
+#include "setup/archive/singlefile.h"
+#include "setup/core/unattended.h"
 #include "setup/shared/hooks.h"
 #include "setup/install/install.h"
 #include "setup/order/order.h"
@@ -34,42 +36,52 @@ void RestrictLibrarySearch()
     SetDllDirectoryA("");
 }
 
-// The directory of the running program, from the module itself.
-STRING ProgramDirectory()
-{
-    char path[MAX_PATH + 1] = "";
-    GetModuleFileNameA(nullptr, path, MAX_PATH);
-    return OSYS::DirectoryOf(path);
-}
-
 }  // namespace
 
 int ProgramMain(int argc, char **argv)
 {
     RestrictLibrarySearch();
     bool unattended = UnattendedRequested();
-    if (unattended) {
+    if (unattended)
         SetQuietAssertions(1);
-        int missing = UnattendedLanguageCheck(argv[0]);
+
+    // A single-file installer works on the folder it places its files in, as setup.exe
+    // works on its setup folder; the program path is then the plain setup.exe there.
+    SINGLEFILE single;
+    SINGLEFILE::STATE state = single.Open();
+    if (state == SINGLEFILE::DAMAGED || state == SINGLEFILE::FAILED) {
+        int code = state == SINGLEFILE::DAMAGED ? UNATTENDED::EXIT_DAMAGED : UNATTENDED::EXIT_UNPACKFAILED;
+        if (unattended)
+            return UnattendedRefusal(single.Reason().c_str(), code);
+        single.ShowRefusal(state);
+        return code;
+    }
+    STRING program = state == SINGLEFILE::READY ? single.ProgramPath() : STRING(argv[0]);
+    if (state == SINGLEFILE::READY)
+        APPFRAME::ChangeDirectory(single.Folder().Buffer);
+
+    if (unattended) {
+        int missing = UnattendedLanguageCheck(program.Buffer);
         if (missing >= 0)
             return missing;
     }
-    App.LoadLanguageLibrary(argv[0], "setup", "1.00");
+    App.LoadLanguageLibrary(program.Buffer, "setup", "1.00");
     if (App.TestArg("AUTODIR"))
-        APPFRAME::ChangeDirectory(OSYS::DirectoryOf(argv[0]).Buffer);
+        APPFRAME::ChangeDirectory(OSYS::DirectoryOf(program.Buffer).Buffer);
 
-    HMODULE hooks = SETUPHOOKS::LoadHookLibrary(ProgramDirectory().Buffer);
+    HMODULE hooks = SETUPHOOKS::LoadHookLibrary(OSYS::DirectoryOf(program.Buffer).Buffer);
 
     int rc = 0;
     if (unattended)
-        rc = UnattendedMain(argv[0]);
+        rc = UnattendedMain(program.Buffer);
     else if (App.TestArgValue("ORDER", 0))
         RunOrderForm();
     else if (App.TestArgValue("REMOVE", 0))
-        UninstallMain(argv[0]);
+        UninstallMain(program.Buffer);
     else
         InstallMain();
 
     SETUPHOOKS::FreeHookLibrary(hooks);
+    single.Finish();
     return rc;
 }

@@ -16,16 +16,16 @@ if ! dpkg --print-foreign-architectures | grep -qx i386; then
 fi
 
 packages=(
-    build-essential cmake ninja-build pkg-config git
+    build-essential cmake ninja-build pkg-config git dpkg-dev bzip2
     g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-w64-i686-dev
-    libz-mingw-w64-dev libgcrypt-mingw-w64-dev libgpg-error-mingw-w64-dev
+    libz-mingw-w64-dev
     zlib1g-dev libzstd-dev libgcrypt20-dev libssl-dev
     googletest libbenchmark-dev
     clang-14 libclang-rt-14-dev
     wine wine32:i386 wine64
     xvfb x11-utils imagemagick fonts-liberation2 fonts-wine
     cups printer-driver-cups-pdf poppler-utils
-    hyperfine python3 libcups2:i386 nsis
+    hyperfine python3 libcups2:i386 nsis osslsigncode
     zip unzip libarchive-tools p7zip-full curl python3-aiosmtpd python3-cryptography openssl
     locales
 )
@@ -49,5 +49,9 @@ if [ ${#missing[@]} -gt 0 ]; then
     fi
 fi
 
-# libzstd for the Windows target, from Debian's source (a moment when it is built).
+# Libraries for the Windows target that Debian does not ship as we need them, built from
+# its source packages.
+bash "$(dirname "$0")/deps/libgpg-error.sh"
+bash "$(dirname "$0")/deps/libgcrypt.sh"
+# libzstd, likewise.
 bash "$(dirname "$0")/deps/zstd.sh"

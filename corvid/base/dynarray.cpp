@@ -166,6 +166,26 @@ void DYNARRAY::Add(const STRING &item)
     Insert(this->ItemCount, item);
 }
 
+void DYNARRAY::Reserve(int slots)
+{
+    CRITSECTLOCK lock(this->pLock);
+    if (slots <= this->MaxItems || this->Delta <= 0)
+        return;
+    long long steps = (static_cast<long long>(slots) - this->MaxItems + this->Delta - 1) / this->Delta;
+    long long wanted = this->MaxItems + steps * this->Delta;
+    if (wanted > INT_MAX)
+        return;
+    STRING **table = NewTable(static_cast<int>(wanted));
+    ARVEX_ASSERT(table, nullptr);
+    if (!table)
+        return;
+    for (int i = 0; i < this->ItemCount; i++)
+        table[i] = this->ppItems[i];
+    delete[] this->ppItems;
+    this->ppItems = table;
+    this->MaxItems = static_cast<int>(wanted);
+}
+
 void DYNARRAY::Delete(int pos)
 {
     CRITSECTLOCK lock(this->pLock);

@@ -40,6 +40,9 @@ public:
     // A position outside 0 .. ItemCount is reported and nothing is inserted.
     void Insert(int pos, const STRING &item);
     void Add(const STRING &item);
+    // Room for at least slots items, grown in whole steps of Delta at once, so that a
+    // caller who knows the count does not copy the table once a step.
+    void Reserve(int slots);
     // Positions outside the items are reported and change nothing.
     void Delete(int pos);
     STRING *Get(int i);

@@ -1,7 +1,9 @@
 #include "corvid/base/stringarray.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "corvid/base/arvex.h"
 #include "corvid/base/filesave.h"
@@ -49,6 +51,29 @@ void AppendValue(STRING &text, const STRING &value)
     }
 }
 
+// The first place whose key is not below key (the table is kept sorted): where the key
+// stands, its first entry when a file held it twice, or where it belongs.
+int Place(DYNARRAY &keys, const char *key)
+{
+    int low = 0, high = keys.Count();
+    while (low < high) {
+        int middle = low + (high - low) / 2;
+        if (StrICmp(keys.ppItems[middle]->Buffer, key, 0) < 0)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low;
+}
+
+// Puts the items into the given order: slot i receives the item that stood at order[i].
+void Reorder(DYNARRAY &list, const std::vector<int> &order)
+{
+    std::vector<STRING *> items(list.ppItems, list.ppItems + order.size());
+    for (size_t i = 0; i < order.size(); i++)
+        list.ppItems[i] = items[static_cast<size_t>(order[i])];
+}
+
 }  // namespace
 
 BOOL KeyFitsText(const char *key)
@@ -62,6 +87,9 @@ STRINGARRAY::STRINGARRAY() : Handle(0), LockTable(0) {}
 
 STRINGARRAY::STRINGARRAY(const STRING &text) : STRINGARRAY()
 {
+    int lines = text.Buffer ? static_cast<int>(std::count(text.Buffer, text.Buffer + text.StrLen, '\n')) + 1 : 0;
+    this->Keys.Reserve(lines);
+    this->Values.Reserve(lines);
     int start = 0;
     while (start < text.StrLen) {
         const char *from = text.Buffer + start;
@@ -102,18 +130,10 @@ STRING *STRINGARRAY::Get(const char *key)
     }
     // Under the lock every slot below the count holds a key.
     HOLD keys(this->Keys);
-    int n = this->Keys.Count();
-    int place = n;
-    for (int i = 0; i < n; i++) {
-        int rc = StrICmp(this->Keys.ppItems[i]->Buffer, key, 0);
-        if (rc == 0) {
-            HOLD values(this->Values);
-            return this->Values.Get(i);
-        }
-        if (rc > 0) {
-            place = i;
-            break;
-        }
+    int place = Place(this->Keys, key);
+    if (place < this->Keys.Count() && StrICmp(this->Keys.ppItems[place]->Buffer, key, 0) == 0) {
+        HOLD values(this->Values);
+        return this->Values.Get(place);
     }
     ARVEX_ASSERT(!this->LockTable, key);
     this->Keys.Insert(place, STRING(key));
@@ -126,14 +146,9 @@ int STRINGARRAY::IndexOf(const char *key)
 {
     key = NullGuard(key, "STRINGARRAY::IndexOf");
     HOLD keys(this->Keys);
-    int n = this->Keys.Count();
-    for (int i = 0; i < n; i++) {
-        int rc = StrICmp(this->Keys.ppItems[i]->Buffer, key, 0);
-        if (rc == 0)
-            return i;
-        if (rc > 0)
-            break;
-    }
+    int place = Place(this->Keys, key);
+    if (place < this->Keys.Count() && StrICmp(this->Keys.ppItems[place]->Buffer, key, 0) == 0)
+        return place;
     return -1;
 }
 
@@ -144,41 +159,37 @@ BOOL STRINGARRAY::HasKey(const char *key)
 
 BOOL STRINGARRAY::DeleteKey(const char *key)
 {
+    if (!key)
+        return FALSE;
     HOLD keys(this->Keys);
-    int n = this->Keys.Count();
-    for (int i = 0; i < n; i++) {
-        if (StrICmp(this->Keys.ppItems[i]->Buffer, key, 1) == 0) {
-            this->Keys.Delete(i);
-            HOLD values(this->Values);
-            this->Values.Delete(i);
-            return TRUE;
-        }
-    }
-    return FALSE;
+    int place = Place(this->Keys, key);
+    if (place == this->Keys.Count() || StrICmp(this->Keys.ppItems[place]->Buffer, key, 0) != 0)
+        return FALSE;
+    this->Keys.Delete(place);
+    HOLD values(this->Values);
+    this->Values.Delete(place);
+    return TRUE;
 }
 
 void STRINGARRAY::SortKeys()
 {
     HOLD keys(this->Keys);
+    HOLD values(this->Values);
     int n = this->Keys.Count();
-    // Each pass carries the smallest key of the unsorted tail down; the entries below
-    // its last exchange are in their final place and need no further pass.
-    int settled = 0;
-    while (settled < n - 1) {
-        int lowest = n;
-        for (int i = n - 1; i > settled; i--) {
-            STRING **k = this->Keys.ppItems;
-            if (StrICmp(k[i]->Buffer, k[i - 1]->Buffer, 0) < 0) {
-                this->Keys.Swap(i, i - 1);
-                HOLD values(this->Values);
-                this->Values.Swap(i, i - 1);
-                lowest = i;
-            }
-        }
-        if (lowest == n)
-            break;
-        settled = lowest;
-    }
+    ARVEX_ASSERTF(this->Values.Count() == n, "%d/%d", this->Values.Count(), n);
+    if (this->Values.Count() != n)
+        return;
+    // Stable, so keys that differ only in case (or stand twice) keep the file's order.
+    std::vector<std::pair<const char *, int>> byname(static_cast<size_t>(n));
+    for (int i = 0; i < n; i++)
+        byname[static_cast<size_t>(i)] = {this->Keys.ppItems[i]->Buffer, i};
+    std::stable_sort(byname.begin(), byname.end(),
+                     [](const auto &a, const auto &b) { return StrICmp(a.first, b.first, 0) < 0; });
+    std::vector<int> order(static_cast<size_t>(n));
+    for (int i = 0; i < n; i++)
+        order[static_cast<size_t>(i)] = byname[static_cast<size_t>(i)].second;
+    Reorder(this->Keys, order);
+    Reorder(this->Values, order);
 }
 
 STRING STRINGARRAY::ToText()

@@ -728,13 +728,6 @@ STRING STRING::Escape(const char *extra) const
     return result;
 }
 
-static int HexValue(unsigned char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    return tolower(c) - 'a' + 10;
-}
-
 STRING STRING::Unescape(int tolerant) const
 {
     STRING result;
@@ -773,7 +766,8 @@ STRING STRING::Unescape(int tolerant) const
                 ARVEX_ASSERT(isxdigit(xdigit[0]), Buffer);
                 ARVEX_ASSERT(isxdigit(xdigit[1]), Buffer);
                 if (ok0 && ok1) {
-                    out.Put(static_cast<char>(HexValue(xdigit[0]) * 16 + HexValue(xdigit[1])));
+                    int hi = HexDigit(static_cast<char>(xdigit[0])), lo = HexDigit(static_cast<char>(xdigit[1]));
+                    out.Put(static_cast<char>(hi * 16 + lo));
                     i += 2;
                 } else {
                     // Not an escape after all: keep it as written and read on behind the x.
@@ -947,6 +941,17 @@ int StrICmp(const char *a, const char *b, int nullaware)
         if (cx != cy || cx == 0)
             return cx - cy;
     }
+}
+
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
 }
 
 BOOL IStartsWith(const char *text, const char *prefix)

@@ -87,6 +87,8 @@ int StrICmp(const char *a, const char *b, int nullaware);
 // text begins (ends) with prefix (tail), without regard to case; a NULL text never does.
 BOOL IStartsWith(const char *text, const char *prefix);
 BOOL IEndsWith(const STRING &text, const char *tail);
+// The value of a hexadecimal digit of either case; -1 for any other character.
+int HexDigit(char c);
 
 // Calls visit(start, length) for each line of the first size bytes of text (size -1:
 // up to the NUL): a line ends at LF, a CR at its end is not part of it, and the text

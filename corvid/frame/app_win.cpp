@@ -40,6 +40,15 @@ int APP::WinMain(HINSTANCE instance, HINSTANCE, LPSTR cmdline, int)
     return rc;
 }
 
+// The C++ runtime's own handler of std::terminate names the exception's type through its
+// demangler, 46 KB in every program; nothing here throws, so a plain abort does.
+namespace __gnu_cxx {
+void __verbose_terminate_handler()
+{
+    std::abort();
+}
+}  // namespace __gnu_cxx
+
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR cmdline, int show)
 {
     return APP::WinMain(instance, previous, cmdline, show);

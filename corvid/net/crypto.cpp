@@ -197,17 +197,6 @@ struct LINEREADER {
     }
 };
 
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 bool IsLine(const char *s, int len, const char *marker)
 {
     return len == static_cast<int>(strlen(marker)) && memcmp(s, marker, static_cast<size_t>(len)) == 0;
@@ -244,7 +233,7 @@ ENVELOPERESULT OpenEnvelope(const char *text, int len, const char *key, int keyl
         if (l % 2 != 0)
             return ENVELOPE_DAMAGED;
         for (int i = 0; i < l; i += 2) {
-            int hi = HexValue(s[i]), lo = HexValue(s[i + 1]);
+            int hi = HexDigit(s[i]), lo = HexDigit(s[i + 1]);
             if (hi < 0 || lo < 0)
                 return ENVELOPE_DAMAGED;
             char b = static_cast<char>(hi << 4 | lo);

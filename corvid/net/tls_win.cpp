@@ -9,9 +9,11 @@
 #undef STRING
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "corvid/base/arvex.h"
+#include "corvid/base/codepage.h"
 #include "corvid/net/ios_win.h"
 #include "corvid/net/tls_win.h"
 
@@ -142,14 +144,12 @@ BOOL TLSSESSION::CheckCertificate(const char *hostname, STRING *error)
     BOOL ok = CertGetCertificateChain(nullptr, cert, nullptr, cert->hCertStore, &chainpara, 0, nullptr, &chain);
     long status = ok ? 0 : static_cast<long>(GetLastError());
     if (ok) {
-        int wlen = MultiByteToWideChar(CP_ACP, 0, hostname, -1, nullptr, 0);
-        std::vector<wchar_t> whost(static_cast<size_t>(wlen > 0 ? wlen : 1));
-        MultiByteToWideChar(CP_ACP, 0, hostname, -1, whost.data(), wlen);
+        std::wstring whost = WideText(hostname, hostname ? strlen(hostname) : 0, CODEPAGE_ANSI);
         SSL_EXTRA_CERT_CHAIN_POLICY_PARA ssl;
         memset(&ssl, 0, sizeof ssl);
         ssl.cbSize = sizeof ssl;
         ssl.dwAuthType = AUTHTYPE_SERVER;
-        ssl.pwszServerName = whost.data();
+        ssl.pwszServerName = &whost[0];
         CERT_CHAIN_POLICY_PARA policy;
         memset(&policy, 0, sizeof policy);
         policy.cbSize = sizeof policy;

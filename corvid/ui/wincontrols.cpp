@@ -135,4 +135,25 @@ PROGRESS::PROGRESS(HWND parent, int id) : CONTROL(PROGRESS_CLASSA, WS_VISIBLE, "
     SendMessageA(hWnd, PBM_SETRANGE, 0, MAKELPARAM(0, 100));
 }
 
+namespace {
+
+// The stand-in's place in parent's client co-ordinates into place, the stand-in destroyed.
+HWND TakeStandIn(HWND parent, int id, RECT &place)
+{
+    HWND standin = GetDlgItem(parent, id);
+    if (standin) {
+        GetWindowRect(standin, &place);
+        MapWindowPoints(nullptr, parent, (POINT *)&place, 2);
+        DestroyWindow(standin);
+    }
+    return parent;
+}
+
+}  // namespace
+
+PROGRESS::PROGRESS(HWND parent, int id, RECT fallback) : PROGRESS(TakeStandIn(parent, id, fallback), id)
+{
+    Move(fallback.left, fallback.top, fallback.right - fallback.left, fallback.bottom - fallback.top);
+}
+
 LRESULT PROGRESS::SetPos(int value) { return SendMessageA(hWnd, PBM_SETPOS, (WPARAM)value, 0); }

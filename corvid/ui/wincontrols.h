@@ -51,5 +51,8 @@ class PROGRESS : public CONTROL {
 public:
     // A visible 10x10 progress bar at (0, 0), range 0 to 100.
     PROGRESS(HWND parent, int id);
+    // The same bar in place of the dialog's stand-in control of that id, which it
+    // destroys: the stand-in's place and size, fallback's where the dialog has none.
+    PROGRESS(HWND parent, int id, RECT fallback);
     LRESULT SetPos(int value);
 };

@@ -202,3 +202,17 @@ void PRINTER::EndDocument()
     DeleteDC(hDC);
     hDC = nullptr;
 }
+
+BOOL PrintPlainText(HWND owner, const char *document, const char *text, int length)
+{
+    PRINTER printer;
+    if (!printer.ChoosePrinter(owner, nullptr, nullptr, -1, nullptr, FALSE))
+        return FALSE;
+    printer.SetFont("Courier New", 12, FALSE, FALSE);
+    printer.SetMargins(25, 25, 15, 20);
+    printer.StartDocument(document, FALSE);
+    printer.NewPage();
+    printer.Print(text, length);
+    printer.EndDocument();
+    return TRUE;
+}

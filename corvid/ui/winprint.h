@@ -38,5 +38,10 @@ public:
     void EndDocument();
 };
 
+// A plain text on one document of the printer the user chooses (the print dialog
+// owned by owner), in 12-point Courier New within margins of 25, 25, 15 and 20 mm.
+// FALSE when the dialog was cancelled and nothing was printed.
+BOOL PrintPlainText(HWND owner, const char *document, const char *text, int length);
+
 // Millimetres to device units at dpi dots per inch (truncated).
 inline int MillimetresToDots(int mm, int dpi) { return mm * dpi * 10 / 254; }

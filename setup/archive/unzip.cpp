@@ -189,6 +189,7 @@ void ZIPARCHIVE::Close()
     file = nullptr;
     memory = nullptr;
     archivesize = 0;
+    base = 0;
     entries.clear();
     entries.shrink_to_fit();
 }
@@ -201,6 +202,7 @@ bool ZIPARCHIVE::ReadAt(uint64_t offset, void *buffer, size_t size) const
         memcpy(buffer, memory + offset, size);
         return true;
     }
+    offset += base;
     char *p = static_cast<char *>(buffer);
 #ifdef _WIN32
     // ReadFile at an offset given with the call: no seek, and no position shared
@@ -251,6 +253,36 @@ bool ZIPARCHIVE::Open(const char *path, std::string &error)
         return false;
     }
     archivesize = uint64_t(end);
+    if (!Parse(error)) {
+        Close();
+        return false;
+    }
+    return true;
+}
+
+bool ZIPARCHIVE::OpenPart(FILE *part, uint64_t offset, uint64_t size, const char *name, std::string &error)
+{
+    Close();
+    file = part;
+    if (!file) {
+        error = std::string("The archive ") + Quoted(name) + " cannot be opened.";
+        return false;
+    }
+    setvbuf(file, nullptr, _IONBF, 0);
+#ifdef _WIN32
+    bool sized = _fseeki64(file, 0, SEEK_END) == 0;
+    int64_t end = sized ? _ftelli64(file) : -1;
+#else
+    bool sized = fseeko(file, 0, SEEK_END) == 0;
+    int64_t end = sized ? int64_t(ftello(file)) : -1;
+#endif
+    if (end < 0 || offset > uint64_t(end) || size > uint64_t(end) - offset) {
+        Close();
+        error = std::string("The archive ") + Quoted(name) + " cannot be read.";
+        return false;
+    }
+    base = offset;
+    archivesize = size;
     if (!Parse(error)) {
         Close();
         return false;

@@ -75,6 +75,9 @@ public:
     // bytes the caller keeps alive until Close. On failure nothing is listed.
     bool Open(const char *path, std::string &error);
     bool OpenMemory(const void *data, size_t size, std::string &error);
+    // The archive that fills size bytes from offset of an open file, which it owns from
+    // now on (null: the file could not be opened). name is for messages.
+    bool OpenPart(FILE *part, uint64_t offset, uint64_t size, const char *name, std::string &error);
     void Close();
 
     // In the order of the central directory.
@@ -97,6 +100,7 @@ private:
     FILE *file = nullptr;
     const unsigned char *memory = nullptr;
     uint64_t archivesize = 0;
+    uint64_t base = 0;  // where the archive starts in file
     std::vector<ZIPENTRY> entries;
     ZIPDECODER decoder;
 };

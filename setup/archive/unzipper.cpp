@@ -7,6 +7,8 @@
 #include <unordered_set>
 
 #include "corvid/base/arvex.h"
+#include "corvid/base/fields.h"
+#include "setup/archive/payload.h"
 #include "setup/archive/unzippool.h"
 #include "setup/archive/unzipperplatform.h"
 
@@ -111,13 +113,13 @@ int UnzipPercent(uint64_t done, uint64_t total)
     return int(done * 100 / total);
 }
 
-UNZIPPER::UNZIPPER() : ask(UnzipDefaultAsk) {}
+UNZIPPER::UNZIPPER() : ask(nullptr) {}
 
 UNZIPPER::~UNZIPPER() { Close(); }
 
 void UNZIPPER::SetAsk(UNZIPASK routine, void *context)
 {
-    ask = routine ? routine : UnzipDefaultAsk;
+    ask = routine;
     askcontext = routine ? context : nullptr;
 }
 
@@ -125,15 +127,8 @@ std::vector<UNZIPPER::FIELD> UNZIPPER::SplitList(const char *list)
 {
     std::vector<FIELD> fields;
     std::string text = Slashes(UnzipNativeToUtf8(list ? list : ""));
-    size_t start = 0;
-    while (start <= text.size()) {
-        size_t end = text.find('|', start);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string field = text.substr(start, end - start);
-        start = end + 1;
-        if (field.empty())
-            continue;
+    for (const STRING &each : ListFields(STRING(text.c_str()))) {
+        std::string field(each.Buffer, size_t(each.StrLen));
         size_t semi = field.find(';');
         FIELD f;
         // Compared as paths, so "./a.txt" and "a//b" name what they name.
@@ -162,7 +157,10 @@ BOOL UNZIPPER::Open(const char *archivename, const char *protectedlist, const ch
     askfiles = SplitList(asklist);
     std::string error;
     try {
-        if (!archivename || !archive.Open(archivename, error)) {
+        const PAYLOAD::PART *part = PAYLOAD::FindPart(archivename);
+        bool opened = part ? archive.OpenPart(PAYLOAD::OpenPartFile(*part), part->Offset, part->Size, archivename, error)
+                           : archivename && archive.Open(archivename, error);
+        if (!opened) {
             if (!archivename)
                 error = "No archive was named.";
             Fail(std::string(archivename ? archivename : "") + ": " + error);
@@ -343,7 +341,7 @@ UNZIPPER::STEP UNZIPPER::Prepare(size_t i, const char *destination, PLAN &plan, 
     for (const FIELD &f : askfiles) {
         if (UnzipSameName(f.path, relative) && UnzipExists(destination, relative)) {
             const std::string &subject = f.description.empty() ? name : f.description;
-            if (!ask(askcontext, subject.c_str()))
+            if (!ask || !ask(askcontext, subject.c_str()))
                 return STEP_DONE;
             break;
         }

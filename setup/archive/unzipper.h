@@ -116,8 +116,8 @@ public:
     // The reason of the last failure (UTF-8), empty after a success.
     const char *LastError() const { return lasterror.c_str(); }
 
-    // Replaces the overwrite question; the default is the Yes/No box owned by the active
-    // window on Windows, and No elsewhere.
+    // The overwrite question, asked by the caller (the installer's Yes/No box, the quiet
+    // mode's option); without one (the default, or a null routine) the file is kept.
     void SetAsk(UNZIPASK ask, void *context);
     // With a journal, folders and files are announced to it before they are made, and an
     // existing file is moved aside instead of being overwritten. Not owned.

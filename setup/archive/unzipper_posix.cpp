@@ -102,8 +102,6 @@ bool UnzipMakeFolders(const char *destination, const std::string &relative, std:
     return true;
 }
 
-BOOL UnzipDefaultAsk(void *, const char *) { return FALSE; }
-
 void UnzipRemoveFile(const char *destination, const std::string &relative) { unlink(Join(destination, relative).c_str()); }
 
 void UnzipRemoveFolder(const char *destination, const std::string &relative) { rmdir(Join(destination, relative).c_str()); }

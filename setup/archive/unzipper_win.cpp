@@ -5,41 +5,16 @@
 #include <string>
 
 #include "corvid/base/arvex.h"
-#include "corvid/frame/app.h"
+#include "corvid/base/codepage.h"
 #include "corvid/os/osys.h"
-#include "corvid/ui/winmisc.h"
 #include "setup/archive/unzippool.h"
 #include "setup/archive/unzipperplatform.h"
 
 namespace {
 
-const int TEXT_ASK = 2992;
-const int TEXT_ASK_CAPTION = 2993;
 const int64_t FILETIME_1970 = 116444736000000000LL;
 
-std::wstring Wide(const char *text, size_t length, UINT codepage)
-{
-    if (length == 0)
-        return std::wstring();
-    int n = MultiByteToWideChar(codepage, 0, text, int(length), nullptr, 0);
-    std::wstring out(size_t(n > 0 ? n : 0), L'\0');
-    if (n > 0)
-        MultiByteToWideChar(codepage, 0, text, int(length), &out[0], n);
-    return out;
-}
-
-std::string Narrow(const std::wstring &text, UINT codepage)
-{
-    if (text.empty())
-        return std::string();
-    int n = WideCharToMultiByte(codepage, 0, text.data(), int(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string out(size_t(n > 0 ? n : 0), '\0');
-    if (n > 0)
-        WideCharToMultiByte(codepage, 0, text.data(), int(text.size()), &out[0], n, nullptr, nullptr);
-    return out;
-}
-
-std::string Utf8(const std::wstring &text) { return Narrow(text, CP_UTF8); }
+std::string Utf8(const std::wstring &text) { return NarrowText(text, CODEPAGE_UTF8); }
 
 // destination made absolute, relative appended with "\", as a "\\?\" path.
 std::wstring LongPath(const char *destination, const std::string &relative)
@@ -52,7 +27,7 @@ std::wstring LongPath(const char *destination, const std::string &relative)
     if (lastdestination == destination && !lastfull.empty()) {
         full = lastfull;
     } else {
-        std::wstring dest = Wide(destination, strlen(destination), CP_ACP);
+        std::wstring dest = WideText(destination, strlen(destination), CODEPAGE_ANSI);
         // A relative destination depends on the current folder: not kept.
         bool absolute = (dest.size() > 2 && dest[1] == L':' && (dest[2] == L'\\' || dest[2] == L'/')) ||
                         dest.compare(0, 2, L"\\\\") == 0;
@@ -74,7 +49,7 @@ std::wstring LongPath(const char *destination, const std::string &relative)
     if (!relative.empty()) {
         if (full.back() != L'\\')
             full += L'\\';
-        std::wstring rel = Wide(relative.data(), relative.size(), CP_UTF8);
+        std::wstring rel = WideText(relative, CODEPAGE_UTF8);
         for (wchar_t &c : rel)
             if (c == L'/')
                 c = L'\\';
@@ -111,17 +86,17 @@ std::string Why(const std::string &what, const std::wstring &path, DWORD code)
 
 }  // namespace
 
-std::string UnzipNativeToUtf8(const char *text) { return Utf8(Wide(text, strlen(text), CP_ACP)); }
+std::string UnzipNativeToUtf8(const char *text) { return Utf8(WideText(text, strlen(text), CODEPAGE_ANSI)); }
 
 bool UnzipSameName(const std::string &a, const std::string &b)
 {
-    std::wstring x = Wide(a.data(), a.size(), CP_UTF8), y = Wide(b.data(), b.size(), CP_UTF8);
+    std::wstring x = WideText(a, CODEPAGE_UTF8), y = WideText(b, CODEPAGE_UTF8);
     return lstrcmpiW(x.c_str(), y.c_str()) == 0;
 }
 
 std::string UnzipFoldName(const std::string &name)
 {
-    std::wstring w = Wide(name.data(), name.size(), CP_UTF8);
+    std::wstring w = WideText(name, CODEPAGE_UTF8);
     if (!w.empty())
         CharLowerBuffW(&w[0], DWORD(w.size()));
     return Utf8(w);
@@ -171,25 +146,6 @@ bool UnzipMakeFolders(const char *destination, const std::string &relative, std:
         }
     }
     return true;
-}
-
-// The Yes/No box, owned by this process's active window when it has one; it runs on
-// the copy page's worker thread, whose own active window is none.
-BOOL UnzipDefaultAsk(void *, const char *subject)
-{
-    HMODULE texts = static_cast<HMODULE>(App.hResource);
-    STRING caption = OSYS::GetStringFromResource(TEXT_ASK_CAPTION, texts);
-    STRING format = OSYS::GetStringFromResource(TEXT_ASK, texts);
-    std::string shown = Narrow(Wide(subject, strlen(subject), CP_UTF8), CP_ACP);
-    STRING text;
-    text.Format(NullGuard(format.Buffer, "UnzipDefaultAsk"), shown.c_str());
-    HWND owner = GetForegroundWindow();
-    DWORD process = 0;
-    if (owner)
-        GetWindowThreadProcessId(owner, &process);
-    if (process != GetCurrentProcessId())
-        owner = nullptr;
-    return AskYesNo(owner, caption.Buffer, text.Buffer);
 }
 
 void UnzipRemoveFile(const char *destination, const std::string &relative)

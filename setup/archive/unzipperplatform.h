@@ -25,7 +25,6 @@ bool UnzipMakeFolders(const char *destination, const std::string &relative, std:
 // folder it made. Failures are ignored.
 void UnzipRemoveFile(const char *destination, const std::string &relative);
 void UnzipRemoveFolder(const char *destination, const std::string &relative);
-BOOL UnzipDefaultAsk(void *context, const char *subject);
 
 // One file being extracted (on any thread: nothing in it is shared between files). A
 // target that does not exist yet is created in place (inplace: created only if it still

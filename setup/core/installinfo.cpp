@@ -16,16 +16,3 @@ int ConfigNumber(STRINGARRAY &cfg, const char *key, const char *def)
 {
     return atoi(ConfigValue(cfg, key, def).Buffer);
 }
-
-std::vector<STRING> ListFields(const STRING &list)
-{
-    std::vector<STRING> fields;
-    for (int i = 0;; i++) {
-        STRING f = list.Token(i, "|");
-        if (f.IsNull())
-            break;
-        if (f.StrLen > 0)
-            fields.push_back(f);
-    }
-    return fields;
-}

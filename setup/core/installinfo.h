@@ -1,4 +1,4 @@
-// Reading setup.cfg keys with their defaults, and the fields of a "|" list. Windows-free.
+// Reading setup.cfg keys with their defaults. Windows-free.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +10,3 @@
 STRING ConfigValue(STRINGARRAY &cfg, const char *key, const char *def = "");
 // The value read as a decimal number (empty or missing counts as 0, def when missing).
 int ConfigNumber(STRINGARRAY &cfg, const char *key, const char *def = "0");
-
-// The fields of a "|" list, empty fields left out.
-std::vector<STRING> ListFields(const STRING &list);

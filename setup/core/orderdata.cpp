@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "corvid/base/arvex.h"
+#include "corvid/base/fields.h"
 #include "setup/core/setupcfg.h"
 
 namespace {
@@ -198,11 +199,12 @@ BOOL ORDERDATA::SaveOrder(const char *file)
 
 int ORDERDATA::DistributorCount()
 {
-    STRING list = *this->Order.Get("Distributor");
+    FIELDS list(*this->Order.Get("Distributor"));
+    STRING field;
     int n = 0;
-    while (!list.Token(n, "|").IsNull())
+    while (list.Next(field))
         n++;
-    return list.IsNull() ? 0 : n;
+    return n;
 }
 
 STRING ORDERDATA::DistributorFile(int i)
@@ -221,10 +223,12 @@ void ORDERDATA::SelectDistributor(const char *displayname, const char *suffix)
     STRING *chosen = this->Order.Get("DefaultDistributor");
     if (displayname && *displayname) {
         STRING tok;
-        for (int i = 0;; i++) {
-            tok = list.Token(i, "|");
-            if (tok.IsNull() || StrICmp(tok.Token(1, ";").Buffer, displayname, 1) == 0)
+        FIELDS entries(list);
+        for (STRING entry; entries.Next(entry);) {
+            if (StrICmp(entry.Token(1, ";").Buffer, displayname, 1) == 0) {
+                tok = entry;
                 break;
+            }
         }
         AssertCondition(tok.IsNull() ? 0 : 1, "tok.NotNull()", __FILE__, __LINE__, displayname, 0);
         if (!tok.IsNull())
@@ -300,13 +304,8 @@ int ORDERDATA::CheckRules(const char *today, const ORDERTEXTS &texts, const ORDE
             continue;
         STRING rules = *this->Distributor.Get(OrderLineKey("Rule", n).Buffer);
         const char *product = Text(this->Distributor.Get(OrderLineKey("Prod", n).Buffer));
-        for (int k = 0;; k++) {
-            STRING clause = rules.Token(k, "|");
-            if (clause.IsNull())
-                break;
-            // An empty clause (a trailing or doubled "|") is no rule.
-            if (clause.StrLen == 0)
-                continue;
+        // An empty clause (a trailing or doubled "|") is no rule.
+        for (STRING clause : ListFields(rules)) {
             STRING depend("");
             STRING source("");
             int message = 0;

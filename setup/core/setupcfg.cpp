@@ -178,16 +178,26 @@ const char *LicenseFile(int licencelanguage)
 
 }  // namespace SETUPCFG
 
-const char *SETUPCFG::ConfigProblem(const char *bytes, size_t size, bool hasappname)
+SETUPCFG::CFGPROBLEM SETUPCFG::ConfigProblem(const char *bytes, size_t size, bool hasappname)
 {
     if (size == 0)
-        return "setup.cfg is empty";
+        return CFG_EMPTY;
     if (size >= 2 && ((bytes[0] == '\xFF' && bytes[1] == '\xFE') || (bytes[0] == '\xFE' && bytes[1] == '\xFF')))
-        return "setup.cfg is UTF-16 text; it must be in the ANSI code page";
+        return CFG_UTF16;
     if (memchr(bytes, 0, size))
-        return "setup.cfg is not a text file (it holds NUL bytes)";
-    if (!hasappname)
-        return "setup.cfg names no AppName";
+        return CFG_NOTTEXT;
+    return hasappname ? CFG_FINE : CFG_NOAPPNAME;
+}
+
+const char *SETUPCFG::ConfigProblemText(CFGPROBLEM problem)
+{
+    switch (problem) {
+    case CFG_EMPTY: return "setup.cfg is empty";
+    case CFG_UTF16: return "setup.cfg is UTF-16 text; it must be in the ANSI code page";
+    case CFG_NOTTEXT: return "setup.cfg is not a text file (it holds NUL bytes)";
+    case CFG_NOAPPNAME: return "setup.cfg names no AppName";
+    case CFG_FINE: break;
+    }
     return "";
 }
 

@@ -39,10 +39,12 @@ STRING ReplacePlaceholder(const STRING &text, const char *from, const char *to);
 // The first line; every CR and every LF ends a line.
 STRING FirstLine(const STRING &text);
 
-// Why the bytes of setup.cfg cannot configure an installation, in words ("" when they
-// can): empty, not text (a NUL byte, a UTF-16 byte-order mark), or no "AppName".
+// Why the bytes of setup.cfg cannot configure an installation: CFG_FINE when they can.
 // hasappname: whether the loaded table names the product.
-const char *ConfigProblem(const char *bytes, size_t size, bool hasappname);
+enum CFGPROBLEM { CFG_FINE, CFG_EMPTY, CFG_UTF16, CFG_NOTTEXT, CFG_NOAPPNAME };
+CFGPROBLEM ConfigProblem(const char *bytes, size_t size, bool hasappname);
+// The problem in words, for the log ("" for CFG_FINE).
+const char *ConfigProblemText(CFGPROBLEM problem);
 
 // The longest path the installation and its removal need below destination: the
 // longest installed name, or the uninstaller's own files. Windows' limit for the

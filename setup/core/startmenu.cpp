@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "corvid/base/fields.h"
+
 STARTMENUENTRY::STARTMENUENTRY() : IconIndex(0), HasIcon(FALSE) {}
 
 BOOL STARTMENUENTRY::Parse(const STRING &text)
@@ -39,15 +41,15 @@ STRING STARTMENUENTRY::PlainTarget() const
 
 STRING FindDesktopOffer(const STRING &opts)
 {
-    for (int i = 0;; i++) {
-        STRING entry = opts.Token(i, "|");
-        if (entry.IsNull())
-            return STRING();
+    FIELDS entries(opts);
+    STRING entry;
+    while (entries.Next(entry)) {
         STARTMENUENTRY e;
         e.Parse(entry);
         if (e.OfferedForDesktop())
             return entry;
     }
+    return STRING();
 }
 
 STRING DesktopEntryOf(const STRING &entry)
@@ -105,10 +107,9 @@ std::vector<SHORTCUTJOB> PlanShortcuts(const SHORTCUTCHOICE &c)
     }
 
     std::vector<SHORTCUTJOB> jobs;
-    for (int i = 0;; i++) {
-        STRING text = entries.Token(i, "|");
-        if (text.IsNull())
-            break;
+    FIELDS all(entries);
+    STRING text;
+    while (all.Next(text)) {
         STARTMENUENTRY e;
         if (!e.Parse(text))
             continue;

@@ -62,6 +62,8 @@ const char *ExitText(int code)
     case EXIT_NOLANGUAGE: return "language library missing";
     case EXIT_NOTX64: return "64-bit product on 32-bit Windows";
     case EXIT_NORIGHTS: return "administrator rights not granted";
+    case EXIT_DAMAGED: return "installer damaged";
+    case EXIT_UNPACKFAILED: return "installer cannot unpack";
     case EXIT_RESTART: return "removed, restart needed";
     case EXIT_DOWNGRADE: return "a newer version is installed";
     default: return "unknown";

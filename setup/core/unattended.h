@@ -21,9 +21,11 @@ enum EXITCODE {
     EXIT_FOLDERSKEPT = 7,     // removal done, but remove-all kept a folder it must not delete
     EXIT_NOLOG = 8,           // the log file could not be opened; nothing done
     EXIT_NOLANGUAGE = 9,      // no language library beside setup; nothing done
+    EXIT_DOWNGRADE = 10,      // a newer version is installed and /ALLOWDOWNGRADE was not given
     EXIT_NOTX64 = 13,         // a 64-bit product and 32-bit Windows; nothing done
     EXIT_NORIGHTS = 14,       // administrator rights needed and not granted; nothing done
-    EXIT_DOWNGRADE = 10,      // a newer version is installed and /ALLOWDOWNGRADE was not given
+    EXIT_DAMAGED = 15,        // single file: its payload does not match its checksum; nothing done
+    EXIT_UNPACKFAILED = 16,   // single file: its files could not be placed below TEMP; nothing done
     EXIT_RESTART = 3010,      // removal done; files in use go at the next restart
 };
 

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "corvid/base/fields.h"
+
 namespace UNINSTALLRULES {
 
 static bool IsSeparator(char c)
@@ -26,14 +28,10 @@ STRING FileNamePart(const char *path)
 BOOL IsProtected(const char *field, const char *protectlist)
 {
     STRING name = FileNamePart(field);
-    STRING list(protectlist ? protectlist : "");
-    for (int i = 0;; i++) {
-        STRING entry = list.Token(i, "|");
-        if (entry.IsNull())
-            return FALSE;
-        if (entry.StrLen && StrICmp(entry.Buffer, name.Buffer, 1) == 0)
+    for (const STRING &entry : ListFields(STRING(protectlist ? protectlist : "")))
+        if (StrICmp(entry.Buffer, name.Buffer, 1) == 0)
             return TRUE;
-    }
+    return FALSE;
 }
 
 // Calls back with each component between separators; stops when it returns false.

@@ -115,7 +115,7 @@ STRING InitialInstallPath()
     return SETUPCFG::DefaultInstallPath(SETUP::ConfigValue("InstallPath").Buffer, ProgramsBase().Buffer);
 }
 
-BOOL LoadSetup(int requested, STRING *problem)
+BOOL LoadSetup(int requested, SETUPCFG::CFGPROBLEM *problem)
 {
     if (!SETUP::Config.LoadFile("setup.cfg"))
         return FALSE;
@@ -128,8 +128,8 @@ BOOL LoadSetup(int requested, STRING *problem)
             bytes.append(buf, got);
         CloseHandle(h);
     }
-    const char *why = SETUPCFG::ConfigProblem(bytes.data(), bytes.size(), true);
-    if (*why) {
+    SETUPCFG::CFGPROBLEM why = SETUPCFG::ConfigProblem(bytes.data(), bytes.size(), true);
+    if (why != SETUPCFG::CFG_FINE) {
         if (problem)
             *problem = why;
         return FALSE;
@@ -139,7 +139,8 @@ BOOL LoadSetup(int requested, STRING *problem)
     SETUPHOOKS::CallNewSetupHook(0, App.Language, nullptr, nullptr, nullptr, (intptr_t)&SETUP::Config);
     SETUPCFG::ApplyLanguageVariants(SETUP::Config, SETUP::Text(2980).Buffer);
 
-    if (*(why = SETUPCFG::ConfigProblem(bytes.data(), bytes.size(), SETUP::ConfigValue("AppName").StrLen > 0))) {
+    why = SETUPCFG::ConfigProblem(bytes.data(), bytes.size(), SETUP::ConfigValue("AppName").StrLen > 0);
+    if (why != SETUPCFG::CFG_FINE) {
         if (problem)
             *problem = why;
         return FALSE;
@@ -188,11 +189,11 @@ int InstallMain()
 {
     STRING caption = SETUP::Text(2900);
     int requested = RequestedScope();
-    STRING problem;
+    SETUPCFG::CFGPROBLEM problem = SETUPCFG::CFG_FINE;
     if (!INSTALL::LoadSetup(requested, &problem)) {
         STRING text("File SETUP.CFG not found.\r(Program already installed?)");
-        if (problem.StrLen)
-            text.Append("\r\r").Append(problem).Append(".");
+        if (problem != SETUPCFG::CFG_FINE)
+            text.Append("\r\r").Append(SETUP::Text(3045 + (int)problem));
         ErrorBox(nullptr, caption.Buffer, text.Buffer);
         return 0;
     }
@@ -237,8 +238,11 @@ int InstallMain()
             text.Replace("$PROGRAM", appname.Buffer, 1);
             InfoBox(nullptr, boxcaption.Buffer, text.Buffer);
         }
+        // Opened as the Explorer opens it, in its own folder: not in setup's, which for a
+        // single-file installer is a private folder that goes when setup ends.
         if (SETUP::FinalFile.StrLen > 0)
-            ShellExecuteA(nullptr, "open", SETUP::FinalFile.Buffer, nullptr, nullptr, SW_SHOWNORMAL);
+            ShellExecuteA(nullptr, "open", SETUP::FinalFile.Buffer, nullptr,
+                          OSYS::DirectoryOf(SETUP::FinalFile.Buffer).Buffer, SW_SHOWNORMAL);
     }
     delete frame;
     return 0;

@@ -1,5 +1,6 @@
 // The installer: its driver and the routines of its seven pages.
 #pragma once
+#include "setup/core/setupcfg.h"
 #include "setup/shared/setupdialog.h"
 
 // The installer mode; returns 0.
@@ -25,7 +26,7 @@ STRING InitialInstallPath();
 // hooks' stage 0, applies the language variants, sets the product title, chooses the
 // scope (requested: /SCOPE, -1 none, 0 machine, 1 user) and the initial install path.
 // problem (when given) receives why a setup.cfg that was read cannot be used.
-BOOL LoadSetup(int requested = -1, STRING *problem = nullptr);
+BOOL LoadSetup(int requested = -1, SETUPCFG::CFGPROBLEM *problem = nullptr);
 // TRUE when the earlier installation's version is newer than this setup's.
 BOOL IsDowngrade();
 

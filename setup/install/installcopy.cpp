@@ -64,7 +64,8 @@ DWORD WINAPI CopyWorker(void *arg)
     if (run.hDesktop)
         SetThreadDesktop(run.hDesktop);
     SetDlgItemTextA(run.hPage, 201, SETUP::Text(2909).Buffer);
-    INSTALLRUN::ANSWERS answers{RetryAnswer, PostProgress, nullptr, (void *)&run, run.hFrame, run.hProgress, CancelAnswer};
+    INSTALLRUN::ANSWERS answers{RetryAnswer, PostProgress, INSTALLRUN::AskOverwrite, (void *)&run,
+                                run.hFrame,  run.hProgress, CancelAnswer};
     const INSTALLRUN::RESULT &result = INSTALLRUN::CopyFiles(answers);
 
     if (result.Outcome == INSTALLRUN::REGISTRYFAILED) {
@@ -111,16 +112,7 @@ void WaitForWorker(HANDLE thread)
 
 int CopyPage(SETUPDIALOG *frame, WIZARDPAGE *page)
 {
-    HWND placeholder = GetDlgItem(page->hWnd, 901);
-    RECT r = {0, 0, 10, 10};
-    if (placeholder) {
-        GetWindowRect(placeholder, &r);
-        MapWindowPoints(nullptr, page->hWnd, (POINT *)&r, 2);
-        DestroyWindow(placeholder);
-    }
-    InitControlClasses();
-    PROGRESS bar(page->hWnd, 901);
-    bar.Move(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    PROGRESS bar(page->hWnd, 901, RECT{0, 0, 10, 10});
 
     SetFocus(frame->Control(IDCANCEL));
     EnableWindow(frame->Control(WIZARD_BACK), FALSE);

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "corvid/base/arvex.h"
+#include "corvid/base/codepage.h"
 
 namespace {
 
@@ -11,25 +12,10 @@ const wchar_t JOURNALNAME[] = L"journal.txt";
 
 std::wstring Wide(const std::string &text, UINT codepage)
 {
-    if (text.empty())
-        return std::wstring();
-    int n = MultiByteToWideChar(codepage, 0, text.data(), (int)text.size(), nullptr, 0);
-    std::wstring out(n > 0 ? n : 0, L'\0');
-    if (n > 0)
-        MultiByteToWideChar(codepage, 0, text.data(), (int)text.size(), &out[0], n);
-    return out;
+    return WideText(text, codepage == CP_UTF8 ? CODEPAGE_UTF8 : CODEPAGE_ANSI);
 }
 
-std::string Utf8(const std::wstring &text)
-{
-    if (text.empty())
-        return std::string();
-    int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), (int)text.size(), nullptr, 0, nullptr, nullptr);
-    std::string out(n > 0 ? n : 0, '\0');
-    if (n > 0)
-        WideCharToMultiByte(CP_UTF8, 0, text.data(), (int)text.size(), &out[0], n, nullptr, nullptr);
-    return out;
-}
+std::string Utf8(const std::wstring &text) { return NarrowText(text, CODEPAGE_UTF8); }
 
 // A full path as a "\\?\" path, so that folders past MAX_PATH are reached as well.
 std::wstring Long(const std::wstring &path)
@@ -104,8 +90,24 @@ std::vector<std::string> Fields(const std::string &line)
     }
 }
 
+// Deletes the store with whatever it holds.
+void Clean(const std::wstring &store)
+{
+    WIN32_FIND_DATAW found;
+    HANDLE h = FindFirstFileW((store + L"\\*").c_str(), &found);
+    if (h != INVALID_HANDLE_VALUE) {
+        do {
+            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+                DeleteFileW((store + L"\\" + found.cFileName).c_str());
+        } while (FindNextFileW(h, &found));
+        FindClose(h);
+    }
+    RemoveDirectoryW(store.c_str());
+}
+
 // Undoes the journal's lines, last first; then the journal and the store go, and the
-// destination too when the run made it and it is empty again.
+// destination too when the run made it and it is empty again. A journal without its
+// first line was cut before the run changed anything.
 void Undo(const std::wstring &store, const std::string &journal)
 {
     std::vector<std::string> lines;
@@ -118,11 +120,11 @@ void Undo(const std::wstring &store, const std::string &journal)
         lines.push_back(journal.substr(start, end - start));
         start = end + 1;
     }
-    if (lines.empty())
+    std::vector<std::string> head = lines.empty() ? std::vector<std::string>() : Fields(lines[0]);
+    if (head.size() != 3 || head[0] != "destination") {
+        Clean(store);
         return;
-    std::vector<std::string> head = Fields(lines[0]);
-    if (head.size() != 3 || head[0] != "destination")
-        return;
+    }
     std::wstring dest = Long(Wide(head[1], CP_UTF8));
     for (size_t i = lines.size(); i-- > 1;) {
         std::vector<std::string> f = Fields(lines[i]);
@@ -142,16 +144,7 @@ void Undo(const std::wstring &store, const std::string &journal)
                 LogPrintf("INSTALLJOURNAL: %s cannot be put back, error %lu\n", f[1].c_str(), GetLastError());
         }
     }
-    WIN32_FIND_DATAW found;
-    HANDLE h = FindFirstFileW((store + L"\\*").c_str(), &found);
-    if (h != INVALID_HANDLE_VALUE) {
-        do {
-            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-                DeleteFileW((store + L"\\" + found.cFileName).c_str());
-        } while (FindNextFileW(h, &found));
-        FindClose(h);
-    }
-    RemoveDirectoryW(store.c_str());
+    Clean(store);
     if (head[2] == "1")
         RemoveDirectoryW(dest.c_str());
 }
@@ -170,6 +163,14 @@ bool INSTALLJOURNAL::Begin(const STRING &dest, const STRING &productkey, std::st
     store = destination + L"\\" + STORENAME;
     pointer = PointerFile(productkey);
     counter = 0;
+    // A journal of a killed run whose pointer went is completed here.
+    std::string left;
+    if (ReadAll(store + L"\\" + JOURNALNAME, left)) {
+        LogPrintf("INSTALLJOURNAL: rolling back the journal a killed run left in %s\n", Utf8(store).c_str());
+        Undo(store, left);
+    } else if (GetFileAttributesW(store.c_str()) != INVALID_FILE_ATTRIBUTES) {
+        Clean(store);
+    }
     bool created = false;
     if (GetFileAttributesW(destination.c_str()) == INVALID_FILE_ATTRIBUTES) {
         // Folders above the destination that are missing stay after a rollback.
@@ -244,10 +245,9 @@ void INSTALLJOURNAL::Commit()
     if (file == INVALID_HANDLE_VALUE)
         return;
     End();
-    // Nothing is undone: the head alone is what Undo needs to empty the store.
-    std::string head;
-    ReadAll(store + L"\\" + JOURNALNAME, head);
-    Undo(store, head.substr(0, head.find('\n') + 1));
+    // Deleting the journal is the commit: a kill after it leaves only what was moved aside.
+    DeleteFileW((store + L"\\" + JOURNALNAME).c_str());
+    Clean(store);
     DeleteFileW(pointer.c_str());
 }
 
@@ -269,12 +269,21 @@ bool INSTALLJOURNAL::Recover(const STRING &productkey, std::string &where)
     if (!ReadAll(pointer, storepath))
         return false;
     std::wstring store = Wide(storepath, CP_UTF8);
+    // The pointer may only ever name one of our stores.
+    std::wstring tail = std::wstring(L"\\") + STORENAME;
+    if (store.size() <= tail.size() || store.compare(store.size() - tail.size(), tail.size(), tail) != 0) {
+        DeleteFileW(pointer.c_str());
+        return false;
+    }
     std::string journal;
     bool found = ReadAll(store + L"\\" + JOURNALNAME, journal);
     if (found) {
         std::vector<std::string> head = Fields(journal.substr(0, journal.find('\n')));
         where = head.size() == 3 ? head[1].substr(head[1].compare(0, 4, "\\\\?\\") == 0 ? 4 : 0) : storepath;
         Undo(store, journal);
+    } else if (!store.empty() && GetFileAttributesW(store.c_str()) != INVALID_FILE_ATTRIBUTES) {
+        // A run killed while it committed: only what it had moved aside is left.
+        Clean(store);
     }
     DeleteFileW(pointer.c_str());
     return found;

@@ -23,18 +23,7 @@ const int DestinationLimit = 64;
 STRING LicenseText;
 STRING FolderTitle;
 
-void PrintLicense(HWND owner)
-{
-    PRINTER p;
-    if (!p.ChoosePrinter(owner, nullptr, nullptr, -1, nullptr, FALSE))
-        return;
-    p.SetFont("Courier New", 12, FALSE, FALSE);
-    p.SetMargins(25, 25, 15, 20);
-    p.StartDocument("ORDER", FALSE);
-    p.NewPage();
-    p.Print(LicenseText.Buffer, LicenseText.StrLen);
-    p.EndDocument();
-}
+void PrintLicense(HWND owner) { PrintPlainText(owner, "ORDER", LicenseText.Buffer, LicenseText.StrLen); }
 
 void LicenseCommand(WIZARDPAGE *page, int id, int notification, HWND control)
 {

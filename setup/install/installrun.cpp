@@ -7,14 +7,19 @@
 #include <objbase.h>
 
 #include <cstdlib>
+#include <cstring>
 
 #include "corvid/base/arvex.h"
+#include "corvid/base/codepage.h"
+#include "corvid/base/fields.h"
 #include "corvid/os/osys.h"
 #include "corvid/os/osysfile.h"
+#include "corvid/ui/winmisc.h"
 #include "setup/core/installinfo.h"
 #include "setup/core/setupcfg.h"
 #include "setup/core/uninstallrules.h"
 #include "setup/install/installjournal.h"
+#include "setup/archive/payload.h"
 #include "setup/archive/unzipperplatform.h"
 #include "setup/shared/setup.h"
 #include "setup/install/shelllinks.h"
@@ -25,24 +30,7 @@
 namespace {
 
 // The reader's names are UTF-8; the registry and the questions use the ANSI code page.
-STRING Ansi(const STRING &utf8)
-{
-    int n = MultiByteToWideChar(CP_UTF8, 0, utf8.Buffer, -1, nullptr, 0);
-    if (n <= 0)
-        return utf8;
-    WCHAR *wide = new WCHAR[n];
-    MultiByteToWideChar(CP_UTF8, 0, utf8.Buffer, -1, wide, n);
-    int m = WideCharToMultiByte(CP_ACP, 0, wide, -1, nullptr, 0, nullptr, nullptr);
-    STRING result(utf8);
-    if (m > 0) {
-        char *narrow = new char[m];
-        WideCharToMultiByte(CP_ACP, 0, wide, -1, narrow, m, nullptr, nullptr);
-        result = narrow;
-        delete[] narrow;
-    }
-    delete[] wide;
-    return result;
-}
+STRING Ansi(const STRING &utf8) { return utf8.IsNull() ? utf8 : STRING(AnsiFromUtf8(utf8.Buffer).c_str()); }
 
 // The reader's reason as a clause of our own lines: ANSI, no closing full stop.
 STRING Reason(const UNZIPPER &zip)
@@ -112,15 +100,7 @@ uint64_t FileSize(const char *file)
     return ((uint64_t)data.nFileSizeHigh << 32) | data.nFileSizeLow;
 }
 
-std::wstring Wide(const char *utf8)
-{
-    int n = MultiByteToWideChar(CP_UTF8, 0, utf8, -1, nullptr, 0);
-    std::wstring out(n > 0 ? n : 1, L'\0');
-    if (n > 0)
-        MultiByteToWideChar(CP_UTF8, 0, utf8, -1, &out[0], n);
-    out.resize(n > 0 ? n - 1 : 0);
-    return out;
-}
+std::wstring Wide(const char *utf8) { return WideText(utf8, strlen(utf8), CODEPAGE_UTF8); }
 
 std::string Utf8(const STRING &ansi) { return UnzipNativeToUtf8(ansi.Buffer ? ansi.Buffer : ""); }
 
@@ -152,7 +132,7 @@ BOOL CopyProductFiles(const INSTALLRUN::ANSWERS &calls, INSTALLJOURNAL &journal,
     SETUP::ConfigValue("AskOverwrite", "");
     SETUP::ConfigValue("ProtectedFiles", "");
     BOOL complete = ExtractArchive(calls, journal, "setup.fil", TRUE, files, bytes, reason);
-    if (complete && OSYS::FileExists("custom.fil"))
+    if (complete && (OSYS::FileExists("custom.fil") || PAYLOAD::FindPart("custom.fil")))
         complete = ExtractArchive(calls, journal, "custom.fil", FALSE, files, bytes, reason);
     if (!complete)
         return FALSE;
@@ -215,6 +195,24 @@ INSTALLRUN::RESULT Run;
 
 namespace INSTALLRUN {
 
+// Owned by this process's active window when it has one: the question comes on the copy
+// page's worker thread, whose own active window is none.
+BOOL AskOverwrite(void *, const char *subject)
+{
+    STRING caption = SETUP::Text(2993);
+    STRING format = SETUP::Text(2992);
+    std::string shown = NarrowText(WideText(subject, strlen(subject), CODEPAGE_UTF8), CODEPAGE_ANSI);
+    STRING text;
+    text.Format(NullGuard(format.Buffer, "AskOverwrite"), shown.c_str());
+    HWND owner = GetForegroundWindow();
+    DWORD process = 0;
+    if (owner)
+        GetWindowThreadProcessId(owner, &process);
+    if (process != GetCurrentProcessId())
+        owner = nullptr;
+    return AskYesNo(owner, caption.Buffer, text.Buffer);
+}
+
 void SetDestination(const STRING &path) { SETUP::InstallPath = SETUPCFG::StripTrailingBackslash(path); }
 
 BOOL RecoverKilledRun(STRING &where)
@@ -231,7 +229,7 @@ int PathTooLong()
     size_t longest = 0;
     for (const char *archive : {"setup.fil", "custom.fil"}) {
         UNZIPPER zip;
-        if (!OSYS::FileExists(archive) || !zip.Open(archive, "", ""))
+        if ((!OSYS::FileExists(archive) && !PAYLOAD::FindPart(archive)) || !zip.Open(archive, "", ""))
             continue;
         for (size_t i = 0; i < zip.Count(); i++) {
             std::wstring wide = Wide(zip.Name(i));
@@ -395,14 +393,8 @@ void Finish(int result)
         SETUPHOOKS::CallSetupHook(1, SETUP::InstallPath.Buffer);
     SETUPHOOKS::CallNewSetupHook(1, result, nullptr, nullptr, nullptr, 0);
 
-    STRING remove = SETUP::ConfigValue("DeleteAfterExtract");
-    for (int i = 0;; i++) {
-        STRING name = remove.Token(i, "|");
-        if (name.IsNull())
-            break;
-        if (name.StrLen > 0)
-            DeleteFileA(FILEPATH(SETUP::InstallPath.Buffer, name.Buffer).Path.Buffer);
-    }
+    for (const STRING &name : ListFields(SETUP::ConfigValue("DeleteAfterExtract")))
+        DeleteFileA(FILEPATH(SETUP::InstallPath.Buffer, name.Buffer).Path.Buffer);
 }
 
 }  // namespace INSTALLRUN

@@ -21,7 +21,8 @@ namespace INSTALLRUN {
 
 // How the run asks and reports. Retry gets an archive or entry that failed (ANSI) and
 // the reason in words, and answers TRUE to try again; Progress gets the first archive's
-// percentage; Ask, when set, replaces the reader's overwrite question. Frame and Bar
+// percentage; Ask answers the overwrite question of the "AskOverwrite" list (TRUE
+// replaces the file; without it the file is kept). Frame and Bar
 // are handed to the hook (null without windows); Cancelled TRUE stops the run.
 struct ANSWERS {
     BOOL (*Retry)(void *context, const STRING &failed, const STRING &reason);
@@ -56,6 +57,10 @@ int PathTooLong();
 // Completes the rollback of a run of this product that was killed; TRUE when there was
 // one, where then names its folder.
 BOOL RecoverKilledRun(STRING &where);
+
+// The wizard's overwrite question of the "AskOverwrite" list: the Yes/No box naming
+// subject (UTF-8); TRUE replaces the file.
+BOOL AskOverwrite(void *context, const char *subject);
 
 // The new hook's stage 6, setup.fil, then custom.fil when present, extracted into the
 // install path, the "CopyToDest" files, and when all is there the uninstall registration

@@ -38,15 +38,8 @@ STRING OperationText(int number, int field)
 
 STRING PrintOrder(intptr_t, HWND dialog, STRING value)
 {
-    PRINTER printer;
-    if (!printer.ChoosePrinter(dialog, nullptr, nullptr, -1, nullptr, FALSE))
+    if (!PrintPlainText(dialog, "ORDER", value.Buffer, value.StrLen))
         return value;
-    printer.SetFont("Courier New", 12, FALSE, FALSE);
-    printer.SetMargins(25, 25, 15, 20);
-    printer.StartDocument("ORDER", FALSE);
-    printer.NewPage();
-    printer.Print(value.Buffer, value.StrLen);
-    printer.EndDocument();
     InfoBox(dialog, ORDERFORM::ParentTitle(dialog).Buffer, OperationText(3192, 1).Buffer);
     Data.OrderDelivered = TRUE;
     return value;

@@ -84,6 +84,18 @@ private:
     LONG error = ERROR_SUCCESS;
 };
 
+// RegDeleteKey deletes in the process's own view, so a 32-bit setup would miss the key
+// of a 64-bit product; RegDeleteKeyEx takes the view but is missing from 32-bit
+// Windows XP, hence looked up.
+LONG DeleteKey(HKEY parent, const char *name)
+{
+    typedef LONG(WINAPI * DELETEKEYEX)(HKEY, LPCSTR, REGSAM, DWORD);
+    REGSAM view = Place().View;
+    HMODULE advapi = view ? GetModuleHandleA("advapi32.dll") : NULL;
+    DELETEKEYEX deleteex = advapi ? (DELETEKEYEX)(void *)GetProcAddress(advapi, "RegDeleteKeyExA") : NULL;
+    return deleteex ? deleteex(parent, name, view, 0) : RegDeleteKeyA(parent, name);
+}
+
 // RegDeleteKey leaves a key that has subkeys; settings keys may have some. Every key
 // is reached through its parent's handle, so the whole tree stays in Place()'s view.
 LONG DeleteTree(HKEY parent, const char *name)
@@ -101,7 +113,7 @@ LONG DeleteTree(HKEY parent, const char *name)
         }
         RegCloseKey(hk);
     }
-    return RegDeleteKeyA(parent, name);
+    return DeleteKey(parent, name);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "corvid/base/arvex.h"
+#include "corvid/base/fields.h"
 #include "corvid/base/paths.h"
 #include "corvid/frame/app.h"
 #include "corvid/os/osysfile.h"
@@ -130,20 +131,6 @@ BOOL OverwriteAnswer(void *, const char *subject)
     return Options.Overwrite ? TRUE : FALSE;
 }
 
-// The non-empty fields of a "|" list.
-std::vector<STRING> Fields(const STRING &list)
-{
-    std::vector<STRING> out;
-    for (int i = 0; !list.IsNull(); i++) {
-        STRING f = list.Token(i, "|");
-        if (f.IsNull())
-            break;
-        if (f.StrLen > 0)
-            out.push_back(f);
-    }
-    return out;
-}
-
 bool FullPath(const std::string &p)
 {
     return (p.size() >= 3 && isalpha((unsigned char)p[0]) && p[1] == ':' && p[2] == '\\') ||
@@ -182,10 +169,10 @@ int Install(const char *programpath)
     }
     char cwd[MAX_PATH + 1] = "";
     GetCurrentDirectoryA(sizeof(cwd), cwd);
-    STRING problem;
+    SETUPCFG::CFGPROBLEM problem = SETUPCFG::CFG_FINE;
     if (!cfgthere || !INSTALL::LoadSetup(Options.Scope, &problem)) {
-        if (problem.StrLen)
-            Log.Line("setup.cfg in %s cannot be used: %s", cwd, problem.Buffer);
+        if (problem != SETUPCFG::CFG_FINE)
+            Log.Line("setup.cfg in %s cannot be used: %s", cwd, SETUPCFG::ConfigProblemText(problem));
         else
             Log.Line("setup.cfg %s in %s", cfgthere ? "cannot be read" : "not found", cwd);
         return Log.End(EXIT_NOCONFIG);
@@ -431,15 +418,15 @@ int Remove(const char *programpath)
     SETUPHOOKS::CallNewSetupHook(3, 0, nullptr, nullptr, nullptr, 0);
 
     int left = 0;
-    for (const STRING &f : Fields(listed)) {
+    for (const STRING &f : ListFields(listed)) {
         STRING path = dir || "\\" || f;
         if (OSYS::FileExists(path.Buffer)) {
             Log.Line("kept %s", f.Buffer);
             left++;
         }
     }
-    Log.Line("%d of %d registered files removed; registration removed", (int)Fields(listed).size() - left,
-             (int)Fields(listed).size());
+    Log.Line("%d of %d registered files removed; registration removed", (int)ListFields(listed).size() - left,
+             (int)ListFields(listed).size());
     ScheduleAside(aside);
     int code = EXIT_DONE;
     if (result.InstallTreeRefused || result.DataTreeRefused) {
@@ -474,6 +461,15 @@ int UnattendedLanguageCheck(const char *programpath)
         return EXIT_NOLOG;
     Log.Line("DLL not found: %s", (base || "english.dll").Buffer);
     return Log.End(EXIT_NOLANGUAGE);
+}
+
+int UnattendedRefusal(const char *reason, int code)
+{
+    Options = Parse(Arguments());
+    if (!OpenLog(""))
+        return EXIT_NOLOG;
+    Log.Line("refused: %s", reason);
+    return Log.End(code);
 }
 
 int UnattendedMain(const char *programpath)

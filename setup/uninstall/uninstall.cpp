@@ -189,16 +189,7 @@ int ProgressPage(SETUPDIALOG *frame, WIZARDPAGE *page)
 {
     SetHeader(frame, 2936, 2937);
     ReplaceInControls(page->hWnd);
-    HWND placeholder = GetDlgItem(page->hWnd, 901);
-    RECT r = {0, 0, 100, 10};
-    if (placeholder) {
-        GetWindowRect(placeholder, &r);
-        MapWindowPoints(NULL, page->hWnd, (POINT *)&r, 2);
-        DestroyWindow(placeholder);
-    }
-    InitControlClasses();
-    PROGRESS bar(page->hWnd, 901);
-    bar.Move(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    PROGRESS bar(page->hWnd, 901, RECT{0, 0, 100, 10});
     EnableWindow(frame->Control(WIZARD_BACK), FALSE);
     EnableWindow(frame->Control(WIZARD_NEXT), FALSE);
     EnableWindow(frame->Control(IDCANCEL), FALSE);

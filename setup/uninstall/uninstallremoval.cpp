@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "corvid/base/arvex.h"
+#include "corvid/base/fields.h"
 #include "corvid/os/osys.h"
 #include "corvid/os/osysfile.h"
 #include "corvid/os/registry.h"
@@ -88,12 +89,7 @@ BOOL MayDeleteTree(const char *dir)
 
 static void RemoveListedFiles(const STRING &installdir, const STRING &files, const STRING &protect)
 {
-    for (int i = 0;; i++) {
-        STRING field = files.Token(i, "|");
-        if (field.IsNull())
-            break;
-        if (!field.StrLen)
-            continue;
+    for (const STRING &field : ListFields(files)) {
         if (UNINSTALLRULES::IsProtected(field.Buffer, protect.Buffer)) {
             LogPrintf("Uninstall: %s is protected\n", field.Buffer);
             continue;
@@ -117,10 +113,7 @@ static BOOL IsPlainName(const STRING &name)
 
 static void RemoveLinks(const STRING &folder, const STRING &names, const char *const *extensions, int count)
 {
-    for (int i = 0;; i++) {
-        STRING name = names.Token(i, "|");
-        if (name.IsNull())
-            break;
+    for (const STRING &name : ListFields(names)) {
         if (!IsPlainName(name))
             continue;
         for (int e = 0; e < count; e++) {

@@ -1,4 +1,5 @@
-// Loading and saving a configuration file of 500 keys, each line 200 characters long.
+// Loading and saving a configuration file of 500 keys, each line 200 characters long;
+// loading and looking up tables of 1,000 to 100,000 keys, against std::stable_sort.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "corvid/base/stringarray.h"
+#include "corvid/base/strings.h"
 
 namespace {
 
@@ -108,6 +110,82 @@ void GetEveryKey(benchmark::State &state)
     }
 }
 BENCHMARK(GetEveryKey)->Unit(benchmark::kMicrosecond);
+
+// A file of n keys in a shuffled order, short values; the shape of a large setup.cfg.
+std::string ManyKeys(int n)
+{
+    std::mt19937 rng(static_cast<unsigned>(n));
+    std::vector<int> order(static_cast<size_t>(n));
+    for (int i = 0; i < n; i++)
+        order[static_cast<size_t>(i)] = i;
+    std::shuffle(order.begin(), order.end(), rng);
+    std::string text;
+    char line[64];
+    for (int i : order) {
+        snprintf(line, sizeof line, "%s%07d=value %d\n", i % 2 ? "Key" : "key", i, i);
+        text += line;
+    }
+    return text;
+}
+
+// 1,000 to 100,000 keys, the time fitted to n log n.
+void KeyCounts(benchmark::internal::Benchmark *b)
+{
+    b->ArgName("keys")->Arg(1000)->Arg(5000)->Arg(25000)->Arg(100000);
+    b->Complexity(benchmark::oNLogN)->Unit(benchmark::kMillisecond);
+}
+
+void LoadKeys(benchmark::State &state)
+{
+    int n = static_cast<int>(state.range(0));
+    STRING text(ManyKeys(n).c_str());
+    for (auto _ : state) {
+        STRINGARRAY table(text);
+        benchmark::DoNotOptimize(table.Keys.ItemCount);
+    }
+    state.SetComplexityN(n);
+}
+BENCHMARK(LoadKeys)->Apply(KeyCounts);
+
+// The peer: the same lines split into std::string pairs and put in order by
+// std::stable_sort with the table's own comparison.
+void LoadKeysStableSortPeer(benchmark::State &state)
+{
+    int n = static_cast<int>(state.range(0));
+    std::string text = ManyKeys(n);
+    for (auto _ : state) {
+        std::vector<std::pair<std::string, std::string>> table;
+        size_t start = 0;
+        while (start < text.size()) {
+            size_t lf = text.find('\n', start);
+            size_t eq = text.find('=', start);
+            table.emplace_back(text.substr(start, eq - start), text.substr(eq + 1, lf - eq - 1));
+            start = lf + 1;
+        }
+        std::stable_sort(table.begin(), table.end(), [](const auto &a, const auto &b) {
+            return StrICmp(a.first.c_str(), b.first.c_str(), 0) < 0;
+        });
+        benchmark::DoNotOptimize(table.data());
+    }
+    state.SetComplexityN(n);
+}
+BENCHMARK(LoadKeysStableSortPeer)->Apply(KeyCounts);
+
+// Every key of a table of n keys looked up once.
+void GetKeys(benchmark::State &state)
+{
+    int n = static_cast<int>(state.range(0));
+    STRINGARRAY table(STRING(ManyKeys(n).c_str()));
+    char key[32];
+    for (auto _ : state) {
+        for (int i = 0; i < n; i++) {
+            snprintf(key, sizeof key, "KEY%07d", i);
+            benchmark::DoNotOptimize(table.Get(key));
+        }
+    }
+    state.SetComplexityN(n);
+}
+BENCHMARK(GetKeys)->Apply(KeyCounts);
 
 }  // namespace
 

@@ -34,6 +34,9 @@ inst_prepare() {
     SRC="$BB_TMP/$1"
     KEY=$2
     MENU=$3
+    # Within one Wine session the installer's closing opening of the same Start-menu folder
+    # shows no new window the second time: runs from the single file use a folder of their own.
+    [ -z "${INST_SINGLE:-}" ] || MENU="$MENU single"
     SFX=$4
     rm -rf "$SRC"
     cp -r "$BB_BIN/sample" "$SRC"
@@ -83,8 +86,20 @@ inst_forget() {
     return 0
 }
 
+# With INST_SINGLE ("PACKAGER|PRODUCT_DIR|CUSTOM_DIR") every run starts the setup folder as
+# it stands, packed into one program and copied alone into an empty folder.
 inst_start() {
-    bb_start "$SRC/setup.exe" "$@"
+    if [ -z "${INST_SINGLE:-}" ]; then
+        bb_start "$SRC/setup.exe" "$@"
+        return
+    fi
+    local packager product custom dir
+    IFS='|' read -r packager product custom <<<"$INST_SINGLE"
+    dir=$(mktemp -d "$BB_TMP/single.XXXXXX")
+    "$packager" --product "$product" --custom "$custom" --single-file "$BB_TMP/single.exe" "$SRC" \
+        >"$BB_TMP/single.out" 2>&1 || bb_fail "packager --single-file: $(cat "$BB_TMP/single.out")"
+    mv "$BB_TMP/single.exe" "$dir/SampleSetup.exe"
+    bb_start "$dir/SampleSetup.exe" "$@"
 }
 
 # inst_page TITLE: waits for the step whose header line 1 begins with TITLE.

@@ -93,19 +93,35 @@ bb_assert_eq "1.0" "$(inst_reg "$REGKEY" DisplayVersion)" "the earlier version s
 bb_assert_eq "$FILES1" "$(inst_reg "$REGKEY" UninstallFiles)" "the earlier file list stays"
 no_journal "failed update"
 
-# A killed update: the next run completes the rollback first and says so.
+# A killed update: the next run completes the rollback first and says so. Killed at
+# several moments; a run of the same version (nothing to do after the recovery) shows
+# the folder as it was.
 BIG=(a.txt=two)
 for i in $(seq 1500); do BIG+=("bulk/f$i.txt=$(printf 'x%.0s' $(seq 40))"); done
-pack 2.0 "${BIG[@]}"
-: >"$LOGU"
-bb_start "$SRC/setup.exe" /QUIET /STARTMENU:NONE "/LOGFILE:$LOGW"
-for i in $(seq 600); do
-    [ -f "$DESTU/~setup-rollback/journal.txt" ] && [ "$(wc -l <"$DESTU/~setup-rollback/journal.txt")" -gt 50 ] && break
-    sleep 0.05
+killed_update() {  # killed_update LINES: kills the update once its journal has LINES lines
+    pack 2.0 "${BIG[@]}"
+    : >"$LOGU"
+    bb_start "$SRC/setup.exe" /QUIET /STARTMENU:NONE "/LOGFILE:$LOGW"
+    local i
+    for i in $(seq 1200); do
+        [ -f "$DESTU/~setup-rollback/journal.txt" ] && [ "$(wc -l <"$DESTU/~setup-rollback/journal.txt")" -gt "$1" ] && break
+        sleep 0.02
+    done
+    bb_kill_winpid "$BB_WINPID"
+    bb_wait 60 || true
+    [ -f "$DESTU/~setup-rollback/journal.txt" ] || bb_fail "the run killed after $1 lines left no journal (was it too quick?)"
+}
+for lines in 1 700 1450; do
+    killed_update "$lines"
+    pack 1.0 a.txt=one b/keep.txt=keep old.txt=old prot.ini=mine
+    quiet 3
+    log_has "was interrupted; its changes were rolled back"
+    bb_assert_eq "$BEFORE" "$(tree)" "folder after the recovery of a run killed after $lines journal lines"
+    bb_assert_eq "1.0" "$(inst_reg "$REGKEY" DisplayVersion)" "registration after a kill after $lines lines"
+    no_journal "recovery after $lines lines"
+    [ -e "$DESTU/bulk" ] && bb_fail "the folder of the run killed after $lines lines stayed"
 done
-bb_kill_winpid "$BB_WINPID"
-bb_wait 60 || true
-[ -f "$DESTU/~setup-rollback/journal.txt" ] || bb_fail "the killed run left no journal (was it too quick?)"
+killed_update 50
 pack 2.0 a.txt=two new.txt=new b/keep.txt=keep2
 quiet 0
 log_has "was interrupted; its changes were rolled back"
@@ -143,6 +159,12 @@ check_cfg() {
     log_has "cannot be used: $1"
 }
 : >"$SRC/setup.cfg"; check_cfg "setup.cfg is empty"
+# The wizard's box for a missing setup.cfg names the reason too.
+inst_start /LANG:ENGL
+bb_drive wait-window --pid "$BB_WINPID" --class '#32770' --title-has Arvex >/dev/null
+bb_screenshot empty-cfg-box
+bb_assert_contains "$(bb_drive msgbox --pid "$BB_WINPID" --answer ok | tr -d '\r')" "setup.cfg is empty." "box for an empty setup.cfg"
+bb_expect_exit 0 60
 printf 'AppName=X\n\0\0\0' >"$SRC/setup.cfg"; check_cfg "setup.cfg is not a text file"
 iconv -f CP1252 -t UTF-16 "$BB_TMP/good.cfg" >"$SRC/setup.cfg"; check_cfg "setup.cfg is UTF-16 text"
 grep -v '^AppName' "$BB_TMP/good.cfg" >"$SRC/setup.cfg"; check_cfg "setup.cfg names no AppName"
@@ -198,5 +220,42 @@ LONGDIR="C:\\bbtest\\$(printf 'L%.0s' $(seq 235))"
 quiet 1 "/DIR:$LONGDIR"
 log_has "refused: the destination folder is too long"
 [ -e "$(inst_unix "$LONGDIR")" ] && bb_fail "the long destination was created"
+# The wizard's destination page refuses it too, and stays.
+inst_start /LANG:ENGL
+inst_page "Welcome"
+inst_next
+inst_click 241
+inst_next
+inst_page "Destination folder"
+bb_drive settext --pid "$BB_WINPID" "${FRAME[@]}" --id 201 --text "$LONGDIR" >/dev/null
+inst_next
+bb_drive wait-window --pid "$BB_WINPID" --class '#32770' --title-has Arvex >/dev/null
+bb_screenshot long-destination-box
+bb_assert_contains "$(bb_drive msgbox --pid "$BB_WINPID" --answer ok | tr -d '\r')" "The destination folder is too long" "long destination box"
+inst_page "Destination folder"
+inst_click 2
+bb_drive msgbox --pid "$BB_WINPID" --answer no >/dev/null
+bb_expect_exit 0 120
+[ -e "$(inst_unix "$LONGDIR")" ] && bb_fail "the wizard created the long destination"
 bb_reg_has_key "$REGKEY" && bb_fail "a refused run registered the product"
+
+# Links: an update drops the Start-menu and desktop links the new version does not make.
+pack 1.0 a.txt=one readme.txt=read sample.exe=exe
+: >"$LOGU"
+bb_start "$SRC/setup.exe" /QUIET /STARTMENU:USER "/LOGFILE:$LOGW" "/DIR:$DEST"
+bb_expect_exit 0 120
+menuu=$(inst_unix "$(inst_folder Programs)\\$MENU")
+desku=$(inst_unix "$(inst_folder Desktop)")
+bb_assert_eq "Read me TX|Sample Editor TX|Sample Editor on the web TX|Uninstall Sample Editor" "$(inst_names "$menuu")" "links of version 1.0"
+ls "$desku" | grep -qi '^Quick note TX\.lnk$' || bb_fail "no desktop link of version 1.0"
+OPTS=$(sed -n 's/^StartmenuOpts=//p' "$SRC/setup.cfg")
+inst_cfg StartmenuOpts "$(printf '%s' "$OPTS" | tr '|' '\n' | grep -v '^Read me\|^Quick note' | paste -sd'|')"
+pack 2.0 a.txt=two readme.txt=read sample.exe=exe
+: >"$LOGU"
+bb_start "$SRC/setup.exe" /QUIET /STARTMENU:USER "/LOGFILE:$LOGW"
+bb_expect_exit 0 120
+bb_assert_eq "Sample Editor TX|Sample Editor on the web TX|Uninstall Sample Editor" "$(inst_names "$menuu")" "links after the update"
+ls "$desku" | grep -qi '^Quick note TX\.lnk$' && bb_fail "the desktop link the update no longer makes stayed"
+bb_assert_eq "Sample Editor TX|Sample Editor on the web TX|Uninstall Sample Editor" "$(inst_reg "$REGKEY" UninstallStartmenuFiles)" "Start-menu list after the update"
+inst_reg "$REGKEY" UninstallDesktopFiles >/dev/null && bb_fail "the desktop list of version 1.0 stayed"
 exit 0

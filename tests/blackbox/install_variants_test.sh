@@ -12,7 +12,7 @@ bb_init "$1"
 DEST='C:\bbtest\Sample Editor variants'
 inst_prepare variants ArvexSampleVariants "Sample Editor Variants" " V"
 inst_cfg DesktopIcon 2
-trap 'rc=$?; set +e; inst_forget; (exit $rc); bb_cleanup' EXIT
+bb_on_exit inst_forget
 DESTU=$(inst_unix "$DEST")
 REGKEY="$UNINSTALL_ROOT\\$KEY"
 

@@ -82,7 +82,10 @@ bb_reg() {
 # status 1, when the key or the value is missing.
 bb_reg_value() {
     bb_reg query "$1" /v "$2" || return 1
-    sed -n "s/^ *$2 \{2,\}\(REG_[A-Z_]*\) *\(.*\)\$/\1 \2/p" "$BB_TMP/reg.out"
+    # The name goes into the pattern as it stands: its pattern characters escaped.
+    local name
+    name=$(printf '%s' "$2" | sed 's/[][\.*^$/]/\\&/g')
+    sed -n "s/^ *$name \{2,\}\(REG_[A-Z_]*\) *\(.*\)\$/\1 \2/p" "$BB_TMP/reg.out"
 }
 
 # bb_reg_has_key KEY: status 0 when the key exists.
@@ -292,8 +295,16 @@ bb_kill_winpid() {
     wine "$BB_BIN/guidriver.exe" kill --pid "$1" </dev/null >/dev/null 2>&1 || true
 }
 
+# bb_quiet_locale: bash itself lacks the locales that Wine's programs are started in (a
+# test's own LOCPATH), and says so for each command started with such an LC_ALL: those
+# lines are left out of the test's error output.
+bb_quiet_locale() {
+    exec 3>&2 2> >(grep -v 'setlocale: LC_ALL' >&3)
+}
+
 # bb_on_exit COMMAND: runs COMMAND (a function name) at the end of the test, after its
-# programs have been ended, failing or not: for registry keys and files it made.
+# programs have been ended, failing or not: for registry keys and files it made, servers
+# it started. The test's own exit status stays the test's result.
 bb_on_exit() {
     BB_ON_EXIT+=("$1")
 }

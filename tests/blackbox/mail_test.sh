@@ -14,13 +14,10 @@ cp "$BB_BIN/maildemo.exe" "$BB_BIN"/setup*.dll "$run/"
 rm -f "$BB_ARTEFACTS"/*.log
 
 mail_cleanup() {
-    local rc=$?
     stop_servers
     cp "$BB_TMP"/fault-*.log "$BB_ARTEFACTS/" 2>/dev/null || true
-    (exit $rc)
-    bb_cleanup
 }
-trap mail_cleanup EXIT
+bb_on_exit mail_cleanup
 result() { tr -d '\r' <"$run/result.txt"; }
 
 # open_dialog HOST BODY [ATTACHMENT CREDENTIALS [OPTIONS...]]: the dialog of a mail to
@@ -220,7 +217,7 @@ open_dialog "127.0.0.1:$ACCEPT" "A body of a few words." - - /LANG:FRENCH
 bb_assert_eq "Cancel" "$(bb_drive text --title 'Mail test' --id 2 | tr -d '\r')" "French Cancel"
 bb_screenshot dialog-french
 close_dialog 0
-exec 3>&2 2> >(grep -v 'setlocale: LC_ALL' >&3)
+bb_quiet_locale
 LC_ALL=hu_HU.UTF-8 open_dialog "127.0.0.1:$ACCEPT" "A body of a few words." - - /LANG:HUNGARIAN
 bb_screenshot dialog-hungarian
 close_dialog 0

@@ -18,13 +18,10 @@ untrust() {
     wine "$run/maildemo.exe" untrust "$(bb_winpath "$certs/root.der")" </dev/null >/dev/null 2>&1 || true
 }
 tls_cleanup() {
-    local rc=$?
     stop_servers
     [ "$TRUSTED" = 1 ] && untrust
-    (exit $rc)
-    bb_cleanup
 }
-trap tls_cleanup EXIT
+bb_on_exit tls_cleanup
 result() { tr -d '\r' <"$run/result.txt"; }
 
 # A test root, server certificates it signs for localhost and for another name, and a

@@ -12,7 +12,7 @@ set -euo pipefail
 . "$(dirname "$0")/setup_lib.sh"
 . "$(dirname "$0")/order_lib.sh"
 bb_init "$1"
-exec 3>&2 2> >(grep -v 'setlocale: LC_ALL' >&3)
+bb_quiet_locale
 
 SERVERS="$(cd "$(dirname "$0")" && pwd)/smtpservers.py"
 CHECK="$(cd "$(dirname "$0")" && pwd)/order_check.py"
@@ -26,13 +26,10 @@ mkdir -p "$out" "$mails"
 order_prepare "$run"
 SERVER_PID=
 cleanup() {
-    local rc=$?
     [ -z "$SERVER_PID" ] || { kill "$SERVER_PID" 2>/dev/null || true; wait "$SERVER_PID" 2>/dev/null || true; }
     cp "$run"/logit.log "$run"/order.cfg "$out"/* "$BB_ARTEFACTS/" 2>/dev/null || true
-    (exit $rc)
-    bb_cleanup
 }
-trap cleanup EXIT
+bb_on_exit cleanup
 
 $PY "$SERVERS" accept "$mails" "$BB_TMP/port" </dev/null >>"$BB_ARTEFACTS/server.log" 2>&1 &
 SERVER_PID=$!

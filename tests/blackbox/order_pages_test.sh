@@ -9,8 +9,7 @@ set -euo pipefail
 . "$(dirname "$0")/setup_lib.sh"
 . "$(dirname "$0")/order_lib.sh"
 bb_init "$1"
-exec 3>&2 2> >(grep -v 'setlocale: LC_ALL' >&3)
-trap bb_cleanup EXIT
+bb_quiet_locale
 
 run="$BB_TMP/run"
 order_prepare "$run"

@@ -57,6 +57,16 @@ bb_assert_eq "REG_BINARY 00FF10" "$(bb_reg_value "$key" Bits)" "binary written"
 child write 0 'Software\Arvex\' "$tag" Machine yes >/dev/null
 bb_assert_eq "REG_SZ yes" "$(bb_reg_value "HKLM\\Software\\Arvex\\$tag" Machine)" "local machine root"
 
+# A value name is a name, not a pattern: "a.b" is not "axb", and the characters a
+# pattern or the query's own syntax would take stand for themselves.
+odd=('a.b' 'axb' 'star*' 'sl/ash' '[set]' '^caret$' 'back\slash' 'amp&er')
+for name in "${odd[@]}"; do
+    bb_reg add "$key" /v "$name" /d "is $name" /f || bb_fail "reg add of the value $name"
+done
+for name in "${odd[@]}"; do
+    bb_assert_eq "REG_SZ is $name" "$(bb_reg_value "$key" "$name")" "the value named $name"
+done
+
 # Written by reg, read by the library.
 bb_reg add "$key" /v FromReg /t REG_SZ /d "set by reg" /f
 bb_assert_eq "$(hex 'set by reg')" "$(child read 1 'Software\Arvex\' "$tag" FromReg)" "string read"

@@ -11,7 +11,7 @@ bb_init "$1"
 tag="ArvexSupTest$$"
 . "$(dirname "$0")/service_lib.sh"
 
-trap 'rc=$?; cleanup_services; (exit $rc); bb_cleanup' EXIT
+bb_on_exit cleanup_services
 
 # site NAME KEY=VALUE...: a folder with the service and the demo, logging on.
 site() {

@@ -12,7 +12,7 @@ bb_init "$1"
 tag="ArvexSvcTest$$"
 . "$(dirname "$0")/service_lib.sh"
 
-trap 'rc=$?; cleanup_services; (exit $rc); bb_cleanup' EXIT
+bb_on_exit cleanup_services
 
 # ---------------------------------------------------------------- configuration
 # Broken configurations: the error box, then exit code 100. The box is answered by

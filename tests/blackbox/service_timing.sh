@@ -5,10 +5,11 @@
 # Usage: service_timing.sh DIR_OF_service.exe_servicedemo.exe_svctimer.exe [RUNS]
 set -euo pipefail
 . "$(dirname "$0")/lib.sh"
-bin=$(cd "${1:?folder of the built programs}" && pwd)
+bb_init "$1"
+bin=$BB_BIN
 runs=${2:-10}
 name="ArvexSvcTiming$$"
-work=$(mktemp -d "${TMPDIR:-/tmp}/service-timing.XXXXXX")
+work=$BB_TMP
 
 quiet() { "$@" </dev/null >"$work/out" 2>&1; }
 
@@ -16,9 +17,8 @@ cleanup() {
     quiet wine sc stop "$name" || true
     quiet wine "$bin/svctimer.exe" "$name" 1 15000 || true
     quiet wine sc delete "$name" || true
-    rm -rf "$work"
 }
-trap cleanup EXIT
+bb_on_exit cleanup
 
 cp "$bin/service.exe" "$bin/servicedemo.exe" "$work/"
 printf 'AppName=%s\r\nAppExe=servicedemo.exe\r\nAppHelp=servicedemo|1000\r\nAppRegKey=%s\r\nAppWinClass=ArvexServiceDemo\r\n' \

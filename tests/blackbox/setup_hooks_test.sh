@@ -9,7 +9,7 @@ set -euo pipefail
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/setup_lib.sh"
 bb_init "$1"
-exec 3>&2 2> >(grep -v 'setlocale: LC_ALL' >&3)
+bb_quiet_locale
 
 run="$BB_TMP/run"
 setup_prepare "$run"
@@ -17,7 +17,11 @@ key=ArvexHooksTest
 setup_cfg "$run" IniKey $key
 setup_cfg "$run" NoFinalPopup 1
 setup_uninstall_key $key
-trap 'rc=$?; set +e; setup_uninstall_key $key; wine reg delete "HKCU\\Software\\Arvex\\KIV4" /f >/dev/null 2>&1 || true; (exit $rc); bb_cleanup' EXIT
+forget_run() {
+    setup_uninstall_key $key
+    wine reg delete "HKCU\\Software\\Arvex\\KIV4" /f >/dev/null 2>&1 || true
+}
+bb_on_exit forget_run
 dest='C:\Program Files\Arvex\Sample Editor'
 F='#32770#0'
 

@@ -7,7 +7,7 @@ set -euo pipefail
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/setup_lib.sh"
 bb_init "$1"
-exec 3>&2 2> >(grep -v 'setlocale: LC_ALL' >&3)
+bb_quiet_locale
 
 run="$BB_TMP/run"
 setup_prepare "$run"
@@ -16,7 +16,8 @@ setup_cfg "$run" IniKey $key
 setup_cfg "$run" NoFinalPopup 1
 old="$BB_TMP/old install"
 mkdir -p "$old"
-trap 'rc=$?; set +e; setup_uninstall_key $key; (exit $rc); bb_cleanup' EXIT
+forget_key() { setup_uninstall_key $key; }
+bb_on_exit forget_key
 
 # Ends the running setup through Cancel and No.
 give_up() {

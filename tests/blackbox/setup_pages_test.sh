@@ -7,8 +7,7 @@ set -euo pipefail
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/setup_lib.sh"
 bb_init "$1"
-# bash itself lacks the locales that Wine's programs run in, and would say so.
-exec 3>&2 2> >(grep -v 'setlocale: LC_ALL' >&3)
+bb_quiet_locale
 
 run="$BB_TMP/run"
 setup_prepare "$run"

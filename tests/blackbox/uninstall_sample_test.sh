@@ -11,7 +11,7 @@ bb_init "$1"
 DEST='C:\bbtest\Sample Editor removed'
 inst_prepare removed ArvexSampleUninstall "Sample Editor UN" " UN"
 inst_cfg DesktopIcon 2
-trap 'rc=$?; set +e; inst_forget; (exit $rc); bb_cleanup' EXIT
+bb_on_exit inst_forget
 DESTU=$(inst_unix "$DEST")
 REGKEY="$UNINSTALL_ROOT\\$KEY"
 

@@ -41,7 +41,11 @@ MAILDIR="$BB_TMP/mail"
 mkdir -p "$MAILDIR"
 /usr/bin/python3 "$HERE/smtpsink.py" "$MAILDIR" 600 </dev/null >"$BB_ARTEFACTS/smtpsink.log" 2>&1 &
 SINK_PID=$!
-trap 'rc=$?; kill $SINK_PID 2>/dev/null || true; wait $SINK_PID 2>/dev/null || true; (exit $rc); bb_cleanup' EXIT
+stop_sink() {
+    kill "$SINK_PID" 2>/dev/null || true
+    wait "$SINK_PID" 2>/dev/null || true
+}
+bb_on_exit stop_sink
 for i in $(seq 100); do [ -s "$MAILDIR/port" ] && break; sleep 0.1; done
 [ -s "$MAILDIR/port" ] || bb_fail "the SMTP server gave no port"
 PORT=$(tr -d '\n' <"$MAILDIR/port")

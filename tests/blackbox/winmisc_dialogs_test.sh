@@ -46,7 +46,7 @@ for how in no close; do
 done
 # A Hungarian Windows runs ANSI programs in code page 1250: so does Wine in a Hungarian
 # locale (bash itself lacks it and would say so).
-exec 3>&2 2> >(grep -v 'setlocale: LC_ALL' >&3)
+bb_quiet_locale
 LC_ALL=hu_HU.UTF-8 demo box ask "Folytatja?" /LANG:HUNGARIAN
 bb_assert_eq "Telepítő" "$(bb_drive text --pid "$BB_WINPID" --class '#32770' | tr -d '\r')" "Hungarian caption (code page 1250)"
 bb_screenshot askyesno-hungarian

@@ -58,6 +58,29 @@ TEST(DynArray, StartsWithSixtyFourEmptySlots)
         EXPECT_EQ(list.ppItems[i], nullptr);
 }
 
+TEST(DynArray, ReserveGrowsInWholeStepsAndKeepsTheItems)
+{
+    struct Case {
+        int items, reserve, slots;
+    };
+    const Case cases[] = {{0, 10, 64}, {3, 64, 64}, {3, 65, 128}, {70, 300, 320}, {0, -5, 64}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.reserve);
+        DYNARRAY list;
+        for (int i = 0; i < c.items; i++)
+            list.Add(STRING(std::to_string(i).c_str()));
+        list.Reserve(c.reserve);
+        EXPECT_EQ(list.MaxItems, c.slots);
+        ASSERT_EQ(list.Count(), c.items);
+        for (int i = 0; i < c.items; i++)
+            EXPECT_EQ(S(*list.Get(i)), std::to_string(i));
+        for (int i = c.items; i < list.MaxItems; i++)
+            EXPECT_EQ(list.ppItems[i], nullptr);
+        list.Add(STRING("last"));
+        EXPECT_EQ(S(*list.Get(c.items)), "last");
+    }
+}
+
 TEST(DynArray, SixtyFifthAddGrowsByDeltaAndKeepsOrder)
 {
     DYNARRAY list;

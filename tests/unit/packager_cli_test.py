@@ -207,7 +207,10 @@ class Packager(unittest.TestCase):
         self.assertEqual(h.returncode, 0)
         for word in (b'--product', b'--custom', b'--suffixes', b'--key', b'--strict', b'--method', b'Exit codes', b'  3  '):
             self.assertIn(word, h.stdout)
-        self.assertEqual(packager('--product', os.path.join(self.work, 'none'), setup).returncode, 3)
+        missing = packager('--product', os.path.join(self.work, 'none'), setup)
+        self.assertEqual(missing.returncode, 3)
+        self.assertIn(b'none: not a folder', missing.stderr)
+        self.assertFalse(os.path.exists(os.path.join(setup, 'setup.fil')))
 
     def test_custom_archive_and_refused_names(self):
         product, custom = os.path.join(self.work, 'product'), os.path.join(self.work, 'custom')

@@ -72,13 +72,16 @@ const CASE SETUP_CASES[] = {
     {"Publisher=Kestrel Software", false, "Publisher without PublisherURL: the list of installed programs shows the default address"},
     {"WelcomeMsg=Schlie\xc3\x9f" "en Sie alles", true, "text in UTF-8: setup reads Windows-1252 and would show \"Schlie\xc3\x83\xc5\xb8" "en\" for \"Schlie\xc3\x9f" "en\""},
     {"AppName=", true, "AppName: empty, but setup.cfg needs it"},
+    {"InstallScope=everyone", true, "InstallScope: \"everyone\" is none of machine|user|choose"},
+    {"Architecture=amd64", true, "Architecture: \"amd64\" is none of x86|x64"},
 };
 
 TEST(PackagerKeys, SetupCfgSoundHeadPasses)
 {
     EXPECT_TRUE(CheckSetupCfg(Bytes(SETUP_HEAD), Facts()).empty());
     std::string text = std::string(SETUP_HEAD) + "InstallPath=*D:\\\\Tools\\\\Kestrel\nStartmenuOpts=Kestrel;*kestrel.exe|Read me;readme.txt\n"
-                       "WelcomeMsg=Schlie\xdf" "en\\rBitte \\x22jetzt\\x22\nUninstallEmail=a@kestrel.example;mail.kestrel.example\n";
+                       "WelcomeMsg=Schlie\xdf" "en\\rBitte \\x22jetzt\\x22\nUninstallEmail=a@kestrel.example;mail.kestrel.example\n"
+                       "InstallScope=Choose\nArchitecture=X64\n";
     std::vector<CFGMESSAGE> got = CheckSetupCfg(Bytes(text), Facts());
     for (const CFGMESSAGE &m : got)
         ADD_FAILURE() << m.Line << ": " << m.Text;

@@ -165,7 +165,9 @@ TEST(SetupCfg, ConfigProblemNamesWhySetupCfgCannotBeUsed)
         {"AppName=Kiv\n", true, ""},
     };
     for (const auto &c : cases)
-        EXPECT_STREQ(c.expect, SETUPCFG::ConfigProblem(c.bytes.data(), c.bytes.size(), c.appname)) << c.bytes;
+        EXPECT_STREQ(c.expect, SETUPCFG::ConfigProblemText(SETUPCFG::ConfigProblem(c.bytes.data(), c.bytes.size(),
+                                                                                    c.appname)))
+            << c.bytes;
 }
 
 TEST(SetupCfg, LongestInstalledPathCountsTheUninstallersFiles)

@@ -181,14 +181,4 @@ TEST(InstallInfo, UninstallValues)
     EXPECT_EQ(15u, Values(urlonly, 0).size());
 }
 
-TEST(InstallInfo, ListFields)
-{
-    std::vector<STRING> f = ListFields("a||b|");
-    ASSERT_EQ(2u, f.size());
-    EXPECT_EQ("a", S(f[0]));
-    EXPECT_EQ("b", S(f[1]));
-    EXPECT_TRUE(ListFields(STRING()).empty());
-    EXPECT_TRUE(ListFields("|").empty());
-}
-
 }  // namespace

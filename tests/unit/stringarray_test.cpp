@@ -365,6 +365,54 @@ TEST(StringArray, SortMatchesAStableSortOfTheFileOrder)
     }
 }
 
+// Lookups in a table with case variants and repeated keys give what a scan from the top
+// gives: the first entry of the key; a missing key is created in front of the first greater one.
+TEST(StringArray, LookupsFindTheFirstEntryOfTheirKey)
+{
+    std::mt19937 rng(11);
+    std::string text;
+    for (int i = 0; i < 300; i++) {
+        std::string key;
+        for (int len = 1 + static_cast<int>(rng() % 3); len > 0; len--)
+            key += "aAbBc_"[rng() % 6];
+        text += key + "=" + std::to_string(i) + "\n";
+    }
+    STRINGARRAY t{STRING(text.c_str())};
+    auto scan = [&t](const std::string &key, bool equal) {
+        for (int i = 0; i < t.Keys.Count(); i++) {
+            int rc = StrICmp(t.Keys.Get(i)->Buffer, key.c_str(), 0);
+            if (rc == 0 || (!equal && rc > 0))
+                return i;
+        }
+        return equal ? -1 : t.Keys.Count();
+    };
+    for (const char *probe : {"a", "A", "ab", "BA", "c", "cc", "_", "_a", "aaa", "cab", "d", "", "0", "~"}) {
+        SCOPED_TRACE(probe);
+        int first = scan(probe, true);
+        EXPECT_EQ(t.IndexOf(probe), first);
+        if (first >= 0) {
+            EXPECT_EQ(t.Get(probe), t.Values.Get(first));
+            continue;
+        }
+        int place = scan(probe, false);
+        int count = t.Keys.Count();
+        STRING *made = t.Get(probe);
+        EXPECT_EQ(made, t.Values.Get(place));
+        EXPECT_EQ(t.Keys.Count(), count + 1);
+        EXPECT_EQ(S(*t.Keys.Get(place)), probe);
+    }
+    for (int i = 1; i < t.Keys.Count(); i++)
+        EXPECT_LE(StrICmp(t.Keys.Get(i - 1)->Buffer, t.Keys.Get(i)->Buffer, 0), 0);
+    int first = scan("ab", true);
+    ASSERT_GE(first, 0);
+    std::string next = S(*t.Values.Get(first + 1));
+    bool twice = StrICmp(t.Keys.Get(first + 1)->Buffer, "ab", 0) == 0;
+    EXPECT_TRUE(t.DeleteKey("AB"));
+    if (twice) {
+        EXPECT_EQ(S(*t.Get("ab")), next);
+    }
+}
+
 // Random tables built the way programs build them, through a file and through text.
 TEST(StringArray, RandomTablesRoundTrip)
 {

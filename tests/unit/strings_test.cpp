@@ -764,6 +764,21 @@ TEST_F(StringTest, HexAndBase64)
     ExpectReport(NOREPORT, "codecs");
 }
 
+TEST(StringHelpers, HexDigit)
+{
+    for (int c = 0; c < 256; c++) {
+        char ch = static_cast<char>(c);
+        int want = -1;
+        if (c >= '0' && c <= '9')
+            want = c - '0';
+        else if (c >= 'a' && c <= 'f')
+            want = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F')
+            want = c - 'A' + 10;
+        EXPECT_EQ(HexDigit(ch), want) << c;
+    }
+}
+
 TEST_F(StringTest, NullGuardFollowsTheEnvironment)
 {
     struct CASE {

@@ -26,6 +26,7 @@ TEST(UnattendedOptions, ValuesAndDefaults)
     EXPECT_FALSE(d.CarryOver);
     EXPECT_FALSE(d.Repair);
     EXPECT_FALSE(d.Purge);
+    EXPECT_FALSE(d.AllowDowngrade);
     EXPECT_EQ("", d.Dir);
     EXPECT_EQ("", d.LogFile);
 
@@ -47,6 +48,9 @@ TEST(UnattendedOptions, ValuesAndDefaults)
     EXPECT_EQ(-1, d.Scope);
     EXPECT_EQ(1, P({"/SCOPE:user"}).Scope);
     EXPECT_EQ(0, P({"/scope=MACHINE"}).Scope);
+    EXPECT_TRUE(P({"/AllowDowngrade"}).AllowDowngrade);
+    EXPECT_NE("", P({"/ALLOWDOWNGRADE:yes"}).Error);
+    EXPECT_NE("", P({"/ALLOWDOWNGRADE", "/allowdowngrade"}).Error);
 }
 
 // The frame's, the order form's and the uninstaller's own options pass untouched,
@@ -101,7 +105,7 @@ TEST(UnattendedOptions, LogNameAndCommand)
 TEST(UnattendedOptions, ExitTexts)
 {
     const int codes[] = {EXIT_DONE,           EXIT_BADOPTION,     EXIT_NOCONFIG,    EXIT_NOTHINGTODO, EXIT_EXTRACTFAILED,
-                         EXIT_REGISTRYFAILED, EXIT_NOTINSTALLED,  EXIT_FOLDERSKEPT, EXIT_NOLOG,       EXIT_NOLANGUAGE, EXIT_RESTART};
+                         EXIT_REGISTRYFAILED, EXIT_NOTINSTALLED,  EXIT_FOLDERSKEPT, EXIT_NOLOG,       EXIT_NOLANGUAGE, EXIT_DOWNGRADE, EXIT_RESTART};
     for (int c : codes)
         EXPECT_STRNE("unknown", ExitText(c)) << c;
     EXPECT_STREQ("unknown", ExitText(99));

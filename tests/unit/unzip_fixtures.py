@@ -2,10 +2,10 @@
 """Writes the archive reader's fixtures into OUT: a source tree (src/) and archives of it
 made by real archivers, and damaged or hostile archives built from real ones.
 
-Usage: unzip_fixtures.py OUT
+Usage: unzip_fixtures.py OUT PACKAGER
 Archives: infozip.zip, infozip-stored.zip, infozip-stream.zip (data descriptors),
 python.zip, python-stream.zip, python-zip64.zip (Zip64 sizes, offsets and count),
-bsdtar.zip, 7z.zip, pack-fil.zip (tools/pack-fil.py), zstd.zip (method 93, the zstd program's frames),
+bsdtar.zip, 7z.zip, packager.zip (the build's packager, tools/packager), zstd.zip (method 93, the zstd program's frames),
 cp437.zip, backslash.zip, many.zip (70000 entries, Zip64 count), middle.zip (a damaged entry among 120 good ones),
 hostile/*.zip; cp437-table.txt holds bytes 128..255 as code page 437 reads them. manifest.txt lists the source files (name TAB size TAB mtime).
 """
@@ -293,7 +293,7 @@ def hostile(out, src):
 
 
 def main():
-    out = sys.argv[1]
+    out, packager = sys.argv[1], sys.argv[2]
     if os.path.exists(out):
         shutil.rmtree(out)
     src = os.path.join(out, 'src')
@@ -314,8 +314,14 @@ def main():
     zipfile.ZIP64_LIMIT, zipfile.ZIP_FILECOUNT_LIMIT = limits
     run(['bsdtar', '--format', 'zip', '-cf', os.path.join(out, 'bsdtar.zip'), '.'], src)
     run(['7z', 'a', '-tzip', os.path.join(out, '7z.zip'), '.'], src)
-    packer = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'tools', 'pack-fil.py')
-    run([sys.executable, packer, src, os.path.join(out, 'pack-fil.zip')], out)
+    # The packager packs a product folder for a setup folder, whose setup.cfg it checks.
+    setup = os.path.join(out, 'packager-setup')
+    os.makedirs(setup)
+    with open(os.path.join(setup, 'setup.cfg'), 'wb') as f:
+        f.write(b'AppName=Fixtures\r\nAppVersion=1.0\r\n')
+    run([packager, '--product', src, setup], out)
+    os.replace(os.path.join(setup, 'setup.fil'), os.path.join(out, 'packager.zip'))
+    shutil.rmtree(setup)
     with open(os.path.join(out, 'cp437.zip'), 'wb') as f:
         f.write(stored_archive([('Gr\u00fc\u00dfe.txt'.encode('cp437'), b'cp437\n'),
                                 ('\u2552\u2550\u2555\u00bd.txt'.encode('cp437'), b'box\n')]))

@@ -77,7 +77,8 @@ public:
         char pattern[] = "/tmp/unzip_test.XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         Fixtures = fs::path(pattern) / "fixtures";
-        std::string cmd = std::string("/usr/bin/python3 '") + UNZIP_FIXTURES + "' '" + Fixtures.string() + "'";
+        std::string cmd = std::string("/usr/bin/python3 '") + UNZIP_FIXTURES + "' '" + Fixtures.string() + "' '" +
+                          UNZIP_PACKAGER + "'";
         ASSERT_EQ(system(cmd.c_str()), 0) << cmd;
         std::ifstream m(Fixtures / "manifest.txt");
         std::string name;
@@ -228,7 +229,7 @@ TEST_P(RealArchive, ListsAndExtractsEveryEntryExactly)
 INSTANTIATE_TEST_SUITE_P(Archivers, RealArchive,
                          ::testing::Values("infozip.zip", "infozip-stored.zip", "infozip-stream.zip", "python.zip",
                                            "python-stream.zip", "python-zip64.zip", "bsdtar.zip", "7z.zip",
-                                           "pack-fil.zip", "zstd.zip"),
+                                           "packager.zip", "zstd.zip"),
                          [](const ::testing::TestParamInfo<const char *> &info) {
                              std::string n = info.param;
                              for (char &c : n)
@@ -338,6 +339,29 @@ TEST_F(UnzipTest, TheQuestionShowsTheDescriptionAndItsAnswerDecides)
     EXPECT_EQ(flag, 1);
     EXPECT_EQ(ReadAll(dest / "random.bin"), ReadAll(Fixtures / "src/random.bin"));
     EXPECT_EQ(log.subjects, std::vector<std::string>({"your notes", "text/deeper/one.txt", "first"}));
+}
+
+// The reader asks nobody itself: with no question given, or the question taken back,
+// a listed file that exists is kept.
+TEST_F(UnzipTest, WithoutAQuestionTheExistingFileIsKept)
+{
+    for (bool takenback : {false, true}) {
+        SCOPED_TRACE(takenback);
+        UNZIPPER zip;
+        ASKLOG log;
+        log.answer = TRUE;
+        if (takenback) {
+            zip.SetAsk(Answer, &log);
+            zip.SetAsk(nullptr, &log);
+        }
+        ASSERT_TRUE(zip.Open((Fixtures / "python.zip").c_str(), nullptr, "readme.txt"));
+        WriteAll(dest / "readme.txt", "old");
+        int flag = -1;
+        EXPECT_EQ(zip.Extract("readme.txt", dest.c_str(), &flag), 1);
+        EXPECT_EQ(flag, 0);
+        EXPECT_EQ(ReadAll(dest / "readme.txt"), "old");
+        EXPECT_TRUE(log.subjects.empty());
+    }
 }
 
 TEST_F(UnzipTest, MissingDestinationFoldersAreCreated)

@@ -14,6 +14,7 @@
 #include "corvid/base/arvex.h"
 #include "corvid/frame/app.h"
 #include "setup/archive/unzipper.h"
+#include "setup/install/installrun.h"
 
 namespace {
 
@@ -393,6 +394,7 @@ private:
     std::thread watcher;
 };
 
+// The installer hands the reader its question: the real Yes/No box.
 TEST_F(UnzipWin, TheOverwriteQuestionIsTheRealYesNoBox)
 {
     // The texts come from the English language library beside the test.
@@ -414,6 +416,7 @@ TEST_F(UnzipWin, TheOverwriteQuestionIsTheRealYesNoBox)
     WriteW(wdest + L"\\notes.ini", "old");
     WriteW(wdest + L"\\plain.txt", "old");
     UNZIPPER zip;
+    zip.SetAsk(INSTALLRUN::AskOverwrite, nullptr);
     ASSERT_TRUE(zip.Open(archive.c_str(), nullptr, "NOTES.INI;your own notes|plain.txt"));
     int flag = -1;
     {

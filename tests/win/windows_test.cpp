@@ -513,6 +513,38 @@ TEST(Controls, ProgressBar)
     EXPECT_EQ(40, (int)SendMessageA(bar, PBM_GETPOS, 0, 0));
 }
 
+// The bar takes the place and the id of the template's stand-in, or the fallback's place.
+TEST(Controls, ProgressBarInPlaceOfItsStandIn)
+{
+    struct Case {
+        bool standin;
+        RECT expect;
+    };
+    const Case cases[] = {{true, {12, 20, 12 + 150, 20 + 9}}, {false, {0, 0, 100, 10}}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.standin);
+        RecordingDialog dlg;
+        HWND standin = nullptr;
+        if (c.standin)
+            standin = CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE, 12, 20, 150, 9, dlg, (HMENU)(INT_PTR)901,
+                                      nullptr, nullptr);
+        PROGRESS bar(dlg, 901, RECT{0, 0, 100, 10});
+        ASSERT_TRUE(bar.hWnd);
+        EXPECT_EQ(bar.hWnd, GetDlgItem(dlg, 901));
+        if (standin) {
+            EXPECT_FALSE(IsWindow(standin));
+        }
+        RECT r;
+        GetWindowRect(bar, &r);
+        MapWindowPoints(nullptr, dlg, (POINT *)&r, 2);
+        EXPECT_EQ(c.expect.left, r.left);
+        EXPECT_EQ(c.expect.top, r.top);
+        EXPECT_EQ(c.expect.right, r.right);
+        EXPECT_EQ(c.expect.bottom, r.bottom);
+        EXPECT_EQ(100, (int)SendMessageA(bar, PBM_GETRANGE, FALSE, 0));
+    }
+}
+
 TEST(Controls, FailedCreationIsReported)
 {
     ReportCapture reports;

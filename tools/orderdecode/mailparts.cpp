@@ -1,5 +1,6 @@
 #include "mailparts.h"
 
+#include "corvid/base/strings.h"
 #include "corvid/net/crypto.h"
 
 #include <cctype>
@@ -174,17 +175,6 @@ std::string FromBase64(const std::string &text)
         out += static_cast<char>(bits >> 2 & 0xff);
     }
     return out;
-}
-
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
 }
 
 std::string FromQuotedPrintable(const std::string &text)

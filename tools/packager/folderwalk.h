@@ -19,6 +19,20 @@ struct FOLDERITEM {
 // folder that cannot be read or an item that is neither a file nor a folder.
 bool ListFolder(const std::string &root, std::vector<FOLDERITEM> &items, std::string &error);
 
+// One entry of a folder as the platform side reads it (folderwalk_win, folderwalk_posix):
+// Problem, when set, says why the entry cannot be packed (a link, a device, unreadable).
+struct FOLDERENTRY {
+    std::string Name;
+    bool IsFolder = false;
+    uint64_t Size = 0;
+    int64_t ModTime = 0;
+    std::string Problem;
+};
+
+// The entries directly inside folder but "." and "..". False with a message when the
+// folder cannot be read.
+bool ReadFolder(const std::string &folder, std::vector<FOLDERENTRY> &entries, std::string &error);
+
 // Opens a file by its UTF-8 path in a C library mode ("rb", "wb").
 FILE *OpenPath(const std::string &path, const char *mode);
 

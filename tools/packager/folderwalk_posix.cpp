@@ -5,66 +5,36 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
-namespace {
-
-bool Walk(const std::string &root, const std::string &relative, std::vector<FOLDERITEM> &items, std::string &error)
+bool ReadFolder(const std::string &folder, std::vector<FOLDERENTRY> &entries, std::string &error)
 {
-    std::string folder = relative.empty() ? root : root + "/" + relative;
     DIR *dir = opendir(folder.c_str());
     if (!dir) {
         error = folder + ": " + strerror(errno);
         return false;
     }
-    bool ok = true;
-    bool empty = true;
-    size_t self = items.size() - (relative.empty() ? 0 : 1);
     while (struct dirent *d = readdir(dir)) {
-        std::string name = d->d_name;
-        if (name == "." || name == "..")
+        FOLDERENTRY entry;
+        entry.Name = d->d_name;
+        if (entry.Name == "." || entry.Name == "..")
             continue;
-        empty = false;
-        std::string rel = relative.empty() ? name : relative + "/" + name;
         struct stat st;
-        if (lstat((root + "/" + rel).c_str(), &st) != 0) {
-            error = root + "/" + rel + ": " + strerror(errno);
-            ok = false;
-            break;
-        }
-        FOLDERITEM item;
-        item.Name = rel;
-        item.ModTime = static_cast<int64_t>(st.st_mtime);
-        if (S_ISDIR(st.st_mode)) {
-            item.IsFolder = true;
-            items.push_back(item);
-            if (!Walk(root, rel, items, error)) {
-                ok = false;
-                break;
-            }
-        } else if (S_ISREG(st.st_mode)) {
-            item.Size = static_cast<uint64_t>(st.st_size);
-            items.push_back(item);
+        if (lstat((folder + "/" + entry.Name).c_str(), &st) != 0) {
+            entry.Problem = strerror(errno);
         } else {
-            error = root + "/" + rel + ": neither a file nor a folder (links are not followed)";
-            ok = false;
-            break;
+            entry.ModTime = static_cast<int64_t>(st.st_mtime);
+            if (S_ISDIR(st.st_mode))
+                entry.IsFolder = true;
+            else if (S_ISREG(st.st_mode))
+                entry.Size = static_cast<uint64_t>(st.st_size);
+            else
+                entry.Problem = "neither a file nor a folder (links are not followed)";
         }
+        entries.push_back(entry);
+        if (!entry.Problem.empty())
+            break;
     }
     closedir(dir);
-    if (ok && empty && !relative.empty())
-        items[self].IsEmptyFolder = true;
-    return ok;
-}
-
-}  // namespace
-
-bool ListFolder(const std::string &root, std::vector<FOLDERITEM> &items, std::string &error)
-{
-    items.clear();
-    if (!IsFolder(root)) {
-        error = root + ": not a folder";
-        return false;
-    }
-    return Walk(root, "", items, error);
+    return true;
 }
 
 FILE *OpenPath(const std::string &path, const char *mode) { return fopen(path.c_str(), mode); }

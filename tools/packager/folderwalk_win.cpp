@@ -3,27 +3,13 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include "corvid/base/codepage.h"
+
 namespace {
 
-std::wstring Wide(const std::string &text)
-{
-    int n = MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, nullptr, 0);
-    std::wstring wide(n > 0 ? n : 1, L'\0');
-    if (n > 0)
-        MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, &wide[0], n);
-    wide.resize(wcslen(wide.c_str()));
-    return wide;
-}
+std::wstring Wide(const std::string &text) { return WideText(text, CODEPAGE_UTF8); }
 
-std::string Utf8(const wchar_t *text)
-{
-    int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    std::string out(n > 0 ? n : 1, '\0');
-    if (n > 0)
-        WideCharToMultiByte(CP_UTF8, 0, text, -1, &out[0], n, nullptr, nullptr);
-    out.resize(strlen(out.c_str()));
-    return out;
-}
+std::string Utf8(const wchar_t *text) { return NarrowText(text, wcslen(text), CODEPAGE_UTF8); }
 
 std::string LastError(const std::string &path)
 {
@@ -44,54 +30,34 @@ int64_t UnixTime(const FILETIME &t)
     return ticks / 10000000 - 11644473600LL;
 }
 
-bool Walk(const std::string &root, const std::string &relative, std::vector<FOLDERITEM> &items, std::string &error)
+}  // namespace
+
+bool ReadFolder(const std::string &folder, std::vector<FOLDERENTRY> &entries, std::string &error)
 {
-    std::string folder = relative.empty() ? root : root + "/" + relative;
     WIN32_FIND_DATAW found;
     HANDLE find = FindFirstFileW(Wide(folder + "/*").c_str(), &found);
     if (find == INVALID_HANDLE_VALUE) {
         error = LastError(folder);
         return false;
     }
-    bool ok = true;
-    bool empty = true;
-    size_t self = relative.empty() ? 0 : items.size() - 1;
     do {
-        std::string name = Utf8(found.cFileName);
-        if (name == "." || name == "..")
+        FOLDERENTRY entry;
+        entry.Name = Utf8(found.cFileName);
+        if (entry.Name == "." || entry.Name == "..")
             continue;
-        empty = false;
-        FOLDERITEM item;
-        item.Name = relative.empty() ? name : relative + "/" + name;
-        item.ModTime = UnixTime(found.ftLastWriteTime);
-        if (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
-            error = root + "/" + item.Name + ": a link (links are not followed)";
-            ok = false;
-        } else if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-            item.IsFolder = true;
-            items.push_back(item);
-            ok = Walk(root, item.Name, items, error);
-        } else {
-            item.Size = (static_cast<uint64_t>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
-            items.push_back(item);
-        }
-    } while (ok && FindNextFileW(find, &found));
+        entry.ModTime = UnixTime(found.ftLastWriteTime);
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
+            entry.Problem = "a link (links are not followed)";
+        else if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            entry.IsFolder = true;
+        else
+            entry.Size = (static_cast<uint64_t>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
+        entries.push_back(entry);
+        if (!entry.Problem.empty())
+            break;
+    } while (FindNextFileW(find, &found));
     FindClose(find);
-    if (ok && empty && !relative.empty())
-        items[self].IsEmptyFolder = true;
-    return ok;
-}
-
-}  // namespace
-
-bool ListFolder(const std::string &root, std::vector<FOLDERITEM> &items, std::string &error)
-{
-    items.clear();
-    if (!IsFolder(root)) {
-        error = root + ": not a folder";
-        return false;
-    }
-    return Walk(root, "", items, error);
+    return true;
 }
 
 FILE *OpenPath(const std::string &path, const char *mode) { return _wfopen(Wide(path).c_str(), Wide(mode).c_str()); }

@@ -14,6 +14,7 @@
 #include "ordercheck.h"
 #include "packagerconfig.h"
 #include "setup/archive/unzipper.h"
+#include "singlefile.h"
 #include "zipwriter.h"
 
 namespace {
@@ -48,6 +49,12 @@ const char USAGE[] =
     "                     with --out, copy them there once they pass\n"
     "  --reference FILE   print the reference of the keys of setup.cfg or of order.cfg\n"
     "                     and the distributor files (Markdown)\n"
+    "  --single-file NAME.exe\n"
+    "                     also write one program: setup.exe with the whole setup folder inside\n"
+    "  --sign CERT.pfx    sign setup.exe and the setup*.dll libraries before they go into\n"
+    "                     the single file, then the single file (with osslsigncode)\n"
+    "  --sign-password-file FILE   the certificate's password (needed with --sign)\n"
+    "  --timestamp URL    an RFC 3161 time-stamp server for the signatures\n"
     "  --help             this text\n"
     "\n"
     "SOURCE_DATE_EPOCH in the environment (seconds since 1970-01-01 UTC): no time stored\n"
@@ -60,7 +67,8 @@ const char USAGE[] =
     "  0  checked (perhaps with warnings) and, unless --check, archives written\n"
     "  1  errors found (or warnings with --strict); nothing written\n"
     "  2  wrong command line\n"
-    "  3  a folder or file could not be read, or an archive not written\n";
+    "  3  a folder or file could not be read, or an archive not written\n"
+    "  4  signing failed (osslsigncode missing, wrong certificate or password, no time stamp)\n";
 
 struct OPTIONS {
     std::string setup, product, custom, config, out, order, reference, encoding;
@@ -71,6 +79,8 @@ struct OPTIONS {
     int level = 9;
     std::string method = "deflate";
     bool check = false, strict = false, help = false;
+    std::string single;
+    SIGNING signing;
 };
 
 bool ParseOptions(const std::vector<std::string> &args, OPTIONS &o, std::string &error)
@@ -78,7 +88,10 @@ bool ParseOptions(const std::vector<std::string> &args, OPTIONS &o, std::string 
     std::map<std::string, std::string *> valued = {{"--product", &o.product}, {"--custom", &o.custom},
                                                    {"--config", &o.config}, {"--out", &o.out},
                                                    {"--suffixes", &o.suffixes}, {"--check-order", &o.order},
-                                                   {"--reference", &o.reference}, {"--encoding", &o.encoding}};
+                                                   {"--reference", &o.reference}, {"--encoding", &o.encoding},
+                                                   {"--single-file", &o.single}, {"--sign", &o.signing.Certificate},
+                                                   {"--sign-password-file", &o.signing.PasswordFile},
+                                                   {"--timestamp", &o.signing.Timestamp}};
     for (size_t i = 1; i < args.size(); i++) {
         const std::string &a = args[i];
         if (a == "--help" || a == "-h" || a == "/?") {
@@ -142,6 +155,18 @@ bool ParseOptions(const std::vector<std::string> &args, OPTIONS &o, std::string 
     }
     if (o.setup.empty() || o.product.empty()) {
         error = o.setup.empty() ? "no setup folder given" : "no --product folder given";
+        return false;
+    }
+    if ((o.signing.Wanted() || !o.signing.Timestamp.empty()) && o.single.empty()) {
+        error = "--sign and --timestamp sign the single file: give --single-file too";
+        return false;
+    }
+    if (!o.signing.Timestamp.empty() && !o.signing.Wanted()) {
+        error = "--timestamp stamps a signature: give --sign too";
+        return false;
+    }
+    if (o.signing.Wanted() != !o.signing.PasswordFile.empty()) {
+        error = o.signing.Wanted() ? "--sign needs --sign-password-file" : "--sign-password-file without --sign";
         return false;
     }
     bool ownconfig = !o.config.empty();
@@ -334,6 +359,19 @@ int Run(const OPTIONS &o)
     printf("%s/setup.fil: %u entries\n", o.out.c_str(), static_cast<unsigned>(product.size()));
     if (!o.custom.empty())
         printf("%s/custom.fil: %u entries\n", o.out.c_str(), static_cast<unsigned>(custom.size()));
+    if (!o.single.empty()) {
+        SINGLEFILEJOB job{o.single, o.setup, o.out, o.signing, facts.Utf8 ? o.out + "/setup.cfg" : std::string()};
+        std::vector<std::string> notes;
+        std::string summary;
+        int rc = WriteSingleFile(job, notes, summary, error);
+        for (const std::string &n : notes)
+            fprintf(stderr, "%s\n", n.c_str());
+        if (rc != 0) {
+            fprintf(stderr, "%s: error: %s\n", o.single.c_str(), error.c_str());
+            return rc;
+        }
+        printf("%s\n", summary.c_str());
+    }
     return 0;
 }
 
