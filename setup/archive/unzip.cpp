@@ -3,10 +3,15 @@
 #include "setup/archive/zipformat.h"
 
 #include <zlib.h>
+#include <zstd.h>
+#include <zstd_errors.h>
 
 #include <algorithm>
 #include <cstring>
-#ifndef _WIN32
+#ifdef _WIN32
+#include <io.h>
+#include <windows.h>
+#else
 #include <errno.h>
 #include <unistd.h>
 #endif
@@ -145,16 +150,37 @@ std::string ZipCp437ToUtf8(const char *text, size_t length)
     return out;
 }
 
-ZIPARCHIVE::ZIPARCHIVE() {}
-
-ZIPARCHIVE::~ZIPARCHIVE()
+std::string ZipMethodName(uint16_t method)
 {
-    Close();
+    static const struct {
+        uint16_t method;
+        const char *name;
+    } names[] = {
+        {METHOD_STORED, "stored"}, {1, "shrink"}, {2, "reduce"}, {3, "reduce"}, {4, "reduce"}, {5, "reduce"},
+        {6, "implode"}, {METHOD_DEFLATED, "deflate"}, {9, "deflate64"}, {12, "bzip2"}, {14, "LZMA"},
+        {METHOD_ZSTD, "zstd"}, {95, "xz"}, {98, "PPMd"},
+    };
+    for (const auto &n : names)
+        if (n.method == method)
+            return n.name;
+    return "method " + std::to_string(method);
+}
+
+ZIPDECODER::ZIPDECODER() {}
+
+ZIPDECODER::~ZIPDECODER()
+{
     if (inflater) {
         inflateEnd(static_cast<z_stream *>(inflater));
         delete static_cast<z_stream *>(inflater);
     }
+    if (zstd)
+        ZSTD_freeDCtx(static_cast<ZSTD_DCtx *>(zstd));
 }
+
+ZIPARCHIVE::ZIPARCHIVE() {}
+
+ZIPARCHIVE::~ZIPARCHIVE() { Close(); }
 
 void ZIPARCHIVE::Close()
 {
@@ -168,7 +194,7 @@ void ZIPARCHIVE::Close()
     entries.shrink_to_fit();
 }
 
-bool ZIPARCHIVE::ReadAt(uint64_t offset, void *buffer, size_t size)
+bool ZIPARCHIVE::ReadAt(uint64_t offset, void *buffer, size_t size) const
 {
     if (offset > archivesize || size > archivesize - offset)
         return false;
@@ -177,13 +203,21 @@ bool ZIPARCHIVE::ReadAt(uint64_t offset, void *buffer, size_t size)
         return true;
     }
     offset += base;
-#ifdef _WIN32
-    if (_fseeki64(file, int64_t(offset), SEEK_SET) != 0)
-        return false;
-    return fread(buffer, 1, size, file) == size;
-#else
-    // One call instead of a seek and a read.
     char *p = static_cast<char *>(buffer);
+#ifdef _WIN32
+    // ReadFile at an offset given with the call: no seek, and no position shared
+    // between threads.
+    HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
+    while (size > 0) {
+        OVERLAPPED at = {};
+        at.Offset = DWORD(offset);
+        at.OffsetHigh = DWORD(offset >> 32);
+        DWORD part = size > 0x40000000 ? 0x40000000 : DWORD(size), got = 0;
+        if (!ReadFile(h, p, part, &got, &at) || got == 0)
+            return false;
+        p += got, size -= got, offset += got;
+    }
+#else
     while (size > 0) {
         ssize_t n = pread(fileno(file), p, size, off_t(offset));
         if (n < 0 && errno == EINTR)
@@ -192,8 +226,8 @@ bool ZIPARCHIVE::ReadAt(uint64_t offset, void *buffer, size_t size)
             return false;
         p += n, size -= size_t(n), offset += uint64_t(n);
     }
-    return true;
 #endif
+    return true;
 }
 
 bool ZIPARCHIVE::Open(const char *path, std::string &error)
@@ -446,7 +480,7 @@ bool ZIPARCHIVE::Parse(std::string &error)
     return true;
 }
 
-bool ZIPARCHIVE::CheckDescriptor(const ZIPENTRY &e, uint64_t dataend, std::string &error)
+bool ZIPARCHIVE::CheckDescriptor(const ZIPENTRY &e, uint64_t dataend, std::string &error) const
 {
     // With or without its signature, and with 4- or 8-byte sizes: only the CRC-32 is
     // compared, the sizes have been checked against the central directory already.
@@ -465,6 +499,11 @@ bool ZIPARCHIVE::CheckDescriptor(const ZIPENTRY &e, uint64_t dataend, std::strin
 
 bool ZIPARCHIVE::Extract(size_t index, ZIPSINK &sink, std::string &error)
 {
+    return Extract(index, sink, decoder, error);
+}
+
+bool ZIPARCHIVE::Extract(size_t index, ZIPSINK &sink, ZIPDECODER &dec, std::string &error) const
+{
     if (index >= entries.size()) {
         error = "There is no entry " + std::to_string(index + 1) + " in the archive.";
         return false;
@@ -475,32 +514,41 @@ bool ZIPARCHIVE::Extract(size_t index, ZIPSINK &sink, std::string &error)
         error = who + " is encrypted, which is not supported.";
         return false;
     }
-    if (e.Method != METHOD_STORED && e.Method != METHOD_DEFLATED) {
-        error = who + " uses compression method " + std::to_string(e.Method) + ", which is not supported.";
-        return false;
-    }
-    unsigned char local[LOCAL_SIZE];
-    if (!ReadAt(e.HeaderOffset, local, sizeof local) || Get32(local) != SIG_LOCAL) {
-        error = who + " is damaged: its local header is missing.";
-        return false;
-    }
-    uint64_t dataoffset = e.HeaderOffset + LOCAL_SIZE + Get16(local + LOCAL_NAMELEN) + Get16(local + LOCAL_EXTRALEN);
-    if (dataoffset > e.DataLimit || e.CompressedSize > e.DataLimit - dataoffset) {
-        error = who + " is damaged: its data runs past the next entry.";
+    if (e.Method != METHOD_STORED && e.Method != METHOD_DEFLATED && e.Method != METHOD_ZSTD) {
+        std::string name = ZipMethodName(e.Method);
+        error = who + " uses compression method " + std::to_string(e.Method) +
+                (name.compare(0, 7, "method ") == 0 ? "" : " (" + name + ")") + ", which is not supported.";
         return false;
     }
     if (e.Method == METHOD_STORED && e.CompressedSize != e.Size) {
         error = who + " is damaged: its stored size and its size differ.";
         return false;
     }
-    if (inbuf.empty()) {
-        inbuf.resize(BUFFERSIZE);
-        outbuf.resize(BUFFERSIZE);
+    if (dec.inbuf.empty()) {
+        dec.inbuf.resize(BUFFERSIZE);
+        dec.outbuf.resize(BUFFERSIZE);
     }
+    unsigned char *inbuf = dec.inbuf.data(), *outbuf = dec.outbuf.data();
+
+    // One read brings the local header and the first piece of the data.
+    size_t first = size_t(std::min<uint64_t>(e.DataLimit - e.HeaderOffset, BUFFERSIZE));
+    if (!ReadAt(e.HeaderOffset, inbuf, first) || Get32(inbuf) != SIG_LOCAL) {
+        error = who + " is damaged: its local header is missing.";
+        return false;
+    }
+    size_t skip = LOCAL_SIZE + Get16(inbuf + LOCAL_NAMELEN) + Get16(inbuf + LOCAL_EXTRALEN);
+    uint64_t dataoffset = e.HeaderOffset + skip;
+    if (dataoffset > e.DataLimit || e.CompressedSize > e.DataLimit - dataoffset) {
+        error = who + " is damaged: its data runs past the next entry.";
+        return false;
+    }
+    // skip < BUFFERSIZE: the name and the extra field are at most 64 KiB each.
+    const unsigned char *pending = inbuf + skip;
+    size_t pendingsize = size_t(std::min<uint64_t>(first - skip, e.CompressedSize));
+    uint64_t left = e.CompressedSize - pendingsize, at = dataoffset + pendingsize;
 
     uint32_t crc = 0;
     uint64_t produced = 0;
-    uint64_t left = e.CompressedSize, at = dataoffset;
     auto deliver = [&](const unsigned char *p, size_t n) {
         produced += n;
         if (produced > e.Size) {
@@ -510,24 +558,31 @@ bool ZIPARCHIVE::Extract(size_t index, ZIPSINK &sink, std::string &error)
         crc = uint32_t(crc32(crc, p, unsigned(n)));
         return sink.Write(p, n, error);
     };
-    auto fill = [&](size_t &n) {
+    // The next piece of compressed data: what the first read brought, then reads.
+    auto fill = [&](const unsigned char *&p, size_t &n) {
+        if (pendingsize > 0) {
+            p = pending, n = pendingsize, pendingsize = 0;
+            return true;
+        }
         n = size_t(std::min<uint64_t>(left, BUFFERSIZE));
-        if (!ReadAt(at, inbuf.data(), n)) {
+        if (!ReadAt(at, inbuf, n)) {
             error = who + " cannot be read from the archive.";
             return false;
         }
-        at += n, left -= n;
+        p = inbuf, at += n, left -= n;
         return true;
     };
+    auto more = [&]() { return pendingsize > 0 || left > 0; };
 
     if (e.Method == METHOD_STORED) {
-        while (left > 0) {
+        while (more()) {
+            const unsigned char *p;
             size_t n;
-            if (!fill(n) || !deliver(inbuf.data(), n))
+            if (!fill(p, n) || !deliver(p, n))
                 return false;
         }
-    } else {
-        z_stream *z = static_cast<z_stream *>(inflater);
+    } else if (e.Method == METHOD_DEFLATED) {
+        z_stream *z = static_cast<z_stream *>(dec.inflater);
         if (!z) {
             z = new z_stream();
             if (inflateInit2(z, -15) != Z_OK) {
@@ -535,24 +590,25 @@ bool ZIPARCHIVE::Extract(size_t index, ZIPSINK &sink, std::string &error)
                 error = "The decompressor cannot be started (out of memory).";
                 return false;
             }
-            inflater = z;
+            dec.inflater = z;
         } else {
             inflateReset(z);
         }
         z->avail_in = 0;
         int rc = Z_OK;
         while (rc != Z_STREAM_END) {
-            if (z->avail_in == 0 && left > 0) {
+            if (z->avail_in == 0 && more()) {
+                const unsigned char *p;
                 size_t n;
-                if (!fill(n))
+                if (!fill(p, n))
                     return false;
-                z->next_in = inbuf.data();
+                z->next_in = const_cast<unsigned char *>(p);
                 z->avail_in = unsigned(n);
             }
-            z->next_out = outbuf.data();
-            z->avail_out = unsigned(outbuf.size());
+            z->next_out = outbuf;
+            z->avail_out = unsigned(BUFFERSIZE);
             rc = inflate(z, Z_NO_FLUSH);
-            if (rc == Z_BUF_ERROR && z->avail_in == 0 && left == 0) {
+            if (rc == Z_BUF_ERROR && z->avail_in == 0 && !more()) {
                 error = who + " is damaged: its compressed data ends too early.";
                 return false;
             }
@@ -560,9 +616,64 @@ bool ZIPARCHIVE::Extract(size_t index, ZIPSINK &sink, std::string &error)
                 error = who + " is damaged: " + (z->msg ? z->msg : "its compressed data is invalid") + ".";
                 return false;
             }
-            size_t n = outbuf.size() - z->avail_out;
-            if (n > 0 && !deliver(outbuf.data(), n))
+            size_t n = BUFFERSIZE - z->avail_out;
+            if (n > 0 && !deliver(outbuf, n))
                 return false;
+        }
+    } else {
+        ZSTD_DCtx *z = static_cast<ZSTD_DCtx *>(dec.zstd);
+        if (!z) {
+            z = ZSTD_createDCtx();
+            if (!z || ZSTD_isError(ZSTD_DCtx_setParameter(z, ZSTD_d_windowLogMax, int(ZIPDECODER::ZSTD_WINDOW_LOG_MAX)))) {
+                ZSTD_freeDCtx(z);
+                error = "The decompressor cannot be started (out of memory).";
+                return false;
+            }
+            dec.zstd = z;
+        } else {
+            ZSTD_DCtx_reset(z, ZSTD_reset_session_only);
+        }
+        // One frame or several in a row; the data must end where a frame ends.
+        ZSTD_inBuffer in = {nullptr, 0, 0};
+        size_t rc = 1;
+        for (;;) {
+            if (in.pos == in.size) {
+                if (!more())
+                    break;
+                const unsigned char *p;
+                size_t n;
+                if (!fill(p, n))
+                    return false;
+                in = {p, n, 0};
+            }
+            ZSTD_outBuffer out = {outbuf, BUFFERSIZE, 0};
+            rc = ZSTD_decompressStream(z, &out, &in);
+            if (ZSTD_isError(rc)) {
+                if (ZSTD_getErrorCode(rc) == ZSTD_error_frameParameter_windowTooLarge) {
+                    error = who + " needs more memory to decompress than is allowed (its zstd window is larger than " +
+                            std::to_string(ZIPDECODER::ZSTD_WINDOW_MAX >> 20) + " MiB).";
+                    return false;
+                }
+                error = who + " is damaged: " + ZSTD_getErrorName(rc) + ".";
+                return false;
+            }
+            if (out.pos > 0 && !deliver(outbuf, out.pos))
+                return false;
+            // The decoder may hold output back when the buffer was full.
+            while (out.pos == out.size && in.pos == in.size && rc != 0) {
+                out.pos = 0;
+                rc = ZSTD_decompressStream(z, &out, &in);
+                if (ZSTD_isError(rc)) {
+                    error = who + " is damaged: " + ZSTD_getErrorName(rc) + ".";
+                    return false;
+                }
+                if (out.pos > 0 && !deliver(outbuf, out.pos))
+                    return false;
+            }
+        }
+        if (rc != 0) {
+            error = who + " is damaged: its compressed data ends too early.";
+            return false;
         }
     }
     if (produced != e.Size) {

@@ -22,6 +22,13 @@
 // lists, the destination and the archive's path are in the platform's narrow form (the
 // ANSI code page on Windows), as setup.cfg and the file system give them.
 //
+// Or, with the entries on several threads (the list and the progress as above):
+//
+//     UNZIPRUN run;
+//     run.Done = [&](size_t i, int flag) { done += zip.Size(i); progress = ...; return !cancelled; };
+//     run.Retry = [&](size_t i) { return ... ask "retry?" naming zip.Name(i), zip.LastError() ...; };
+//     zip.ExtractAll(installpath, run);
+//
 // Safety: an entry whose name could write outside the destination (absolute, drive
 // letter, UNC, "..", ":" streams, device names such as CON or LPT1.txt, characters
 // Windows does not allow in names) is refused by Extract with a message naming it. A
@@ -31,6 +38,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -56,6 +64,16 @@ public:
 // else the entry's name (UTF-8). TRUE overwrites, FALSE keeps the existing file.
 typedef BOOL (*UNZIPASK)(void *context, const char *subject);
 
+// What ExtractAll asks of its caller; both are called on the calling thread, in the
+// order of the entries.
+struct UNZIPRUN {
+    // Entry index is done: extracted (flag 1) or skipped by the rules (flag 0). FALSE
+    // stops the run (a cancel).
+    std::function<bool(size_t index, int flag)> Done;
+    // Entry index failed, LastError says why: TRUE tries it again, FALSE gives up.
+    std::function<bool(size_t index)> Retry;
+};
+
 class UNZIPPER {
 public:
     UNZIPPER();
@@ -77,6 +95,16 @@ public:
     // says why). flag (when given) receives 1 when the entry was to be extracted, 0 when
     // a protected file existed or the question was answered No.
     int Extract(const char *entry, const char *destination, int *flag = nullptr);
+    // Extracts every entry, in the archive's order as Extract would, on threads workers
+    // (0: UnzipThreadCount(); 1 runs them one after the other on this thread). This
+    // thread applies the rules, asks the questions, makes the folders and calls run's
+    // Done and Retry in order; the workers read, decompress, check and write the files,
+    // at most two entries per worker ahead of the oldest one not yet done. Entries that
+    // write the same file or lie in each other's way are never in the air together, so
+    // the files, their times and the calls are those of the run on one thread. When
+    // Retry gives up or Done stops, entries already in the air are finished, nothing
+    // further is begun, and the result is 0; else 1.
+    int ExtractAll(const char *destination, const UNZIPRUN &run, unsigned threads = 0);
     // Releases the lists and the archive.
     void Close();
 
@@ -102,7 +130,37 @@ private:
     static std::vector<FIELD> SplitList(const char *list);
     int Fail(const std::string &message);
     int ExtractEntry(const char *entry, const char *destination, int *flag);
-    bool MakeFolders(const char *destination, const std::string &relative, std::string &error);
+    int ExtractIndex(size_t index, const char *destination, int *flag);
+    int ExtractAt(size_t index, const char *destination, int *flag);
+    // made (when given) receives the folders that were created, top first; each is told
+    // to the journal before it is made.
+    bool MakeFolders(const char *destination, const std::string &relative, std::string &error,
+                     std::vector<std::string> *made = nullptr);
+
+    // One entry in two steps. Prepare, on the calling thread, applies the name checks
+    // and the rules and makes the folders: STEP_FAILED (lasterror says why), STEP_DONE
+    // (skipped, or a folder: flag says which) or STEP_WRITE with relative the file to
+    // write. WriteFile then writes that file; it is the one place where an entry's
+    // file reaches the disk, and in ExtractAll it runs on a worker thread: it may use
+    // only its arguments and the archive (read-only), never this object's other
+    // members. A file that did not exist is written in place; one that exists is
+    // written beside it and, in ExtractAll, moved over it by the calling thread in the
+    // entries' order. What must happen in that order (the journal's records of what is
+    // created or replaced) belongs in Prepare.
+    enum STEP { STEP_FAILED, STEP_DONE, STEP_WRITE };
+    struct PLAN {
+        std::string relative;
+        bool exists = false;            // written beside the target, then moved over it
+        std::string aside;              // where the journal has the old file go
+        std::vector<std::string> made;  // the folders made for it, top first
+    };
+    STEP Prepare(size_t index, const char *destination, PLAN &plan, int &flag);
+    struct WRITE;
+    // defer: a file that exists is only written and closed; the move over the old one
+    // is left to the calling thread (WRITE::held).
+    static void WriteFile(const ZIPARCHIVE &archive, size_t index, const char *destination, const PLAN &plan,
+                          ZIPDECODER &decoder, bool defer, WRITE &result);
+    int ExtractParallel(const char *destination, const UNZIPRUN &run, unsigned threads);
 
     ZIPARCHIVE archive;
     std::vector<std::string> names;
@@ -115,6 +173,7 @@ private:
     UNZIPASK ask;
     void *askcontext = nullptr;
     UNZIPJOURNAL *journal = nullptr;
+    ZIPDECODER decoder;  // for the entries extracted on this thread
 };
 
 // The entry's path below the destination, or an empty string with reason set when the

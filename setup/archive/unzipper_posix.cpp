@@ -1,12 +1,15 @@
 #include <dirent.h>
 #include <errno.h>
+#include <sched.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstring>
 #include <ctime>
 
+#include "setup/archive/unzippool.h"
 #include "setup/archive/unzipperplatform.h"
 #include "setup/core/tempnames.h"
 
@@ -48,6 +51,22 @@ bool UnzipSameName(const std::string &a, const std::string &b)
     return true;
 }
 
+std::string UnzipFoldName(const std::string &name)
+{
+    std::string folded = name;
+    for (char &c : folded)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    return folded;
+}
+
+unsigned UnzipThreadCount()
+{
+    cpu_set_t set;
+    int n = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
+    return unsigned(n < 1 ? 1 : n > 8 ? 8 : n);
+}
+
 bool UnzipExists(const char *destination, const std::string &relative)
 {
     struct stat st;
@@ -74,12 +93,17 @@ int UnzipClearLeftovers(const char *destination, const std::string &relative)
     return cleared;
 }
 
-bool UnzipMakeFolders(const char *destination, const std::string &relative, std::string &error)
+bool UnzipMakeFolders(const char *destination, const std::string &relative, std::string &error, bool *created)
 {
     std::string path = Join(destination, relative);
+    if (created)
+        *created = false;
     // Mostly only the last level is missing.
-    if (mkdir(path.c_str(), 0777) == 0)
+    if (mkdir(path.c_str(), 0777) == 0) {
+        if (created)
+            *created = true;
         return true;
+    }
     for (size_t i = 1; i <= path.size(); i++) {
         if (i < path.size() && path[i] != '/')
             continue;
@@ -100,8 +124,13 @@ bool UnzipMakeFolders(const char *destination, const std::string &relative, std:
     return true;
 }
 
+void UnzipRemoveFile(const char *destination, const std::string &relative) { unlink(Join(destination, relative).c_str()); }
+
+void UnzipRemoveFolder(const char *destination, const std::string &relative) { rmdir(Join(destination, relative).c_str()); }
+
 struct UNZIPOUTFILE::IMPL {
     int fd = -1;
+    bool pending = false;  // finished, the temporary file waiting to be moved
     std::string temp, target;
 };
 
@@ -109,10 +138,10 @@ UNZIPOUTFILE::UNZIPOUTFILE() : impl(new IMPL) {}
 
 UNZIPOUTFILE::~UNZIPOUTFILE()
 {
-    if (impl->fd >= 0) {
+    if (impl->fd >= 0)
         close(impl->fd);
+    if (impl->fd >= 0 || impl->pending)
         unlink(impl->temp.c_str());
-    }
     delete impl;
 }
 
@@ -130,7 +159,7 @@ bool UNZIPOUTFILE::Create(const char *destination, const std::string &relative, 
     }
     size_t slash = impl->target.rfind('/');
     std::string folder = slash == std::string::npos ? std::string() : impl->target.substr(0, slash + 1);
-    static unsigned counter;
+    static std::atomic<unsigned> counter;
     static const pid_t pid = getpid();
     for (int attempt = 0; attempt < 100; attempt++) {
         impl->temp = folder + TEMPNAMES::ExtractorName((unsigned long)pid, ++counter);
@@ -161,7 +190,7 @@ bool UNZIPOUTFILE::Write(const void *data, size_t size, std::string &error)
     return true;
 }
 
-bool UNZIPOUTFILE::Commit(const ZIPENTRY &entry, std::string &error, const char *aside)
+bool UNZIPOUTFILE::Finish(const ZIPENTRY &entry, std::string &error)
 {
     struct timespec times[2];
     bool known = true;
@@ -196,6 +225,15 @@ bool UNZIPOUTFILE::Commit(const ZIPENTRY &entry, std::string &error, const char 
         error = Why("The file cannot be written:", impl->target);
         return false;
     }
+    impl->pending = impl->temp != impl->target;
+    return true;
+}
+
+bool UNZIPOUTFILE::Commit(const ZIPENTRY &entry, std::string &error, const char *aside)
+{
+    if (impl->fd >= 0 && !Finish(entry, error))
+        return false;
+    impl->pending = false;
     if (impl->temp == impl->target)
         return true;
     if (aside && rename(impl->target.c_str(), aside) != 0) {

@@ -8,6 +8,7 @@
 #include "corvid/base/codepage.h"
 #include "corvid/os/links.h"
 #include "corvid/os/osys.h"
+#include "setup/archive/unzippool.h"
 #include "setup/archive/unzipperplatform.h"
 #include "setup/core/tempnames.h"
 
@@ -20,18 +21,32 @@ std::string Utf8(const std::wstring &text) { return NarrowText(text, CODEPAGE_UT
 // destination made absolute, relative appended with "\", as a "\\?\" path.
 std::wstring LongPath(const char *destination, const std::string &relative)
 {
-    std::wstring dest = WideText(destination, strlen(destination), CODEPAGE_ANSI);
-    DWORD n = GetFullPathNameW(dest.c_str(), 0, nullptr, nullptr);
-    std::wstring full(n, L'\0');
-    if (n == 0 || (n = GetFullPathNameW(dest.c_str(), n, &full[0], nullptr)) == 0)
-        full = dest;
-    else
-        full.resize(n);
-    if (full.compare(0, 4, L"\\\\?\\") != 0) {
-        if (full.compare(0, 2, L"\\\\") == 0)
-            full = L"\\\\?\\UNC\\" + full.substr(2);
+    // Every file of an archive goes to the same destination: its full form is worked
+    // out once per thread.
+    thread_local std::string lastdestination;
+    thread_local std::wstring lastfull;
+    std::wstring full;
+    if (lastdestination == destination && !lastfull.empty()) {
+        full = lastfull;
+    } else {
+        std::wstring dest = WideText(destination, strlen(destination), CODEPAGE_ANSI);
+        // A relative destination depends on the current folder: not kept.
+        bool absolute = (dest.size() > 2 && dest[1] == L':' && (dest[2] == L'\\' || dest[2] == L'/')) ||
+                        dest.compare(0, 2, L"\\\\") == 0;
+        DWORD n = GetFullPathNameW(dest.c_str(), 0, nullptr, nullptr);
+        full.assign(n, L'\0');
+        if (n == 0 || (n = GetFullPathNameW(dest.c_str(), n, &full[0], nullptr)) == 0)
+            full = dest;
         else
-            full = L"\\\\?\\" + full;
+            full.resize(n);
+        if (full.compare(0, 4, L"\\\\?\\") != 0) {
+            if (full.compare(0, 2, L"\\\\") == 0)
+                full = L"\\\\?\\UNC\\" + full.substr(2);
+            else
+                full = L"\\\\?\\" + full;
+        }
+        lastdestination = absolute ? destination : "";
+        lastfull = absolute ? full : std::wstring();
     }
     if (!relative.empty()) {
         if (full.back() != L'\\')
@@ -81,6 +96,24 @@ bool UnzipSameName(const std::string &a, const std::string &b)
     return lstrcmpiW(x.c_str(), y.c_str()) == 0;
 }
 
+std::string UnzipFoldName(const std::string &name)
+{
+    std::wstring w = WideText(name, CODEPAGE_UTF8);
+    if (!w.empty())
+        CharLowerBuffW(&w[0], DWORD(w.size()));
+    return Utf8(w);
+}
+
+unsigned UnzipThreadCount()
+{
+    DWORD_PTR mine = 0, system = 0;
+    unsigned n = 0;
+    if (GetProcessAffinityMask(GetCurrentProcess(), &mine, &system))
+        for (; mine; mine &= mine - 1)
+            n++;
+    return n < 1 ? 1 : n > 8 ? 8 : n;
+}
+
 bool UnzipExists(const char *destination, const std::string &relative)
 {
     return GetFileAttributesW(LongPath(destination, relative).c_str()) != INVALID_FILE_ATTRIBUTES;
@@ -92,12 +125,17 @@ int UnzipClearLeftovers(const char *destination, const std::string &relative)
                                   [](const char *name) { return TEMPNAMES::IsExtractorName(name); });
 }
 
-bool UnzipMakeFolders(const char *destination, const std::string &relative, std::string &error)
+bool UnzipMakeFolders(const char *destination, const std::string &relative, std::string &error, bool *created)
 {
     std::wstring path = LongPath(destination, relative);
+    if (created)
+        *created = false;
     // Mostly only the last level is missing.
-    if (CreateDirectoryW(path.c_str(), nullptr))
+    if (CreateDirectoryW(path.c_str(), nullptr)) {
+        if (created)
+            *created = true;
         return true;
+    }
     for (size_t i = RootLength(path); i <= path.size(); i++) {
         if (i < path.size() && path[i] != L'\\')
             continue;
@@ -118,8 +156,19 @@ bool UnzipMakeFolders(const char *destination, const std::string &relative, std:
     return true;
 }
 
+void UnzipRemoveFile(const char *destination, const std::string &relative)
+{
+    DeleteFileW(LongPath(destination, relative).c_str());
+}
+
+void UnzipRemoveFolder(const char *destination, const std::string &relative)
+{
+    RemoveDirectoryW(LongPath(destination, relative).c_str());
+}
+
 struct UNZIPOUTFILE::IMPL {
     HANDLE file = INVALID_HANDLE_VALUE;
+    bool pending = false;  // finished, the temporary file waiting to be moved
     std::wstring temp, target;  // the same path when made in place
 };
 
@@ -127,10 +176,10 @@ UNZIPOUTFILE::UNZIPOUTFILE() : impl(new IMPL) {}
 
 UNZIPOUTFILE::~UNZIPOUTFILE()
 {
-    if (impl->file != INVALID_HANDLE_VALUE) {
+    if (impl->file != INVALID_HANDLE_VALUE)
         CloseHandle(impl->file);
+    if (impl->file != INVALID_HANDLE_VALUE || impl->pending)
         DeleteFileW(impl->temp.c_str());
-    }
     delete impl;
 }
 
@@ -182,7 +231,7 @@ bool UNZIPOUTFILE::Write(const void *data, size_t size, std::string &error)
     return true;
 }
 
-bool UNZIPOUTFILE::Commit(const ZIPENTRY &entry, std::string &error, const char *aside)
+bool UNZIPOUTFILE::Finish(const ZIPENTRY &entry, std::string &error)
 {
     FILETIME when;
     bool known = false;
@@ -195,6 +244,7 @@ bool UNZIPOUTFILE::Commit(const ZIPENTRY &entry, std::string &error, const char 
         FILETIME local;
         known = DosDateTimeToFileTime(entry.DosDate, entry.DosTime, &local) && LocalFileTimeToFileTime(&local, &when);
     }
+    // On the open handle: no second open by name.
     if (known && !SetFileTime(impl->file, nullptr, &when, &when)) {
         error = Why("The file's time cannot be set:", impl->target, GetLastError());
         return false;
@@ -206,6 +256,15 @@ bool UNZIPOUTFILE::Commit(const ZIPENTRY &entry, std::string &error, const char 
         DeleteFileW(impl->temp.c_str());
         return false;
     }
+    impl->pending = impl->temp != impl->target;
+    return true;
+}
+
+bool UNZIPOUTFILE::Commit(const ZIPENTRY &entry, std::string &error, const char *aside)
+{
+    if (impl->file != INVALID_HANDLE_VALUE && !Finish(entry, error))
+        return false;
+    impl->pending = false;
     if (impl->temp == impl->target)
         return true;
     if (aside) {

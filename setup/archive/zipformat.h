@@ -43,6 +43,7 @@ constexpr uint16_t FLAG_UTF8 = 0x0800;
 
 // "Version needed to extract" and "made by" (low byte: 2.0; high byte: host).
 constexpr uint16_t VERSION_DEFAULT = 20;
+constexpr uint16_t VERSION_ZIP64 = 45;
 constexpr uint16_t VERSION_ZSTD = 63;
 
 // Extra-field tags.

@@ -66,30 +66,32 @@ BOOL ExtractArchive(const INSTALLRUN::ANSWERS &calls, INSTALLJOURNAL &journal, c
     }
     uint64_t total = zip.Total();
     uint64_t done = 0;
-    STRING name;
-    uint64_t size = zip.First(name);
-    while (!name.IsNull() && name.StrLen > 0) {
-        STRING shown = Ansi(name);
-        for (;;) {
-            if (calls.Cancelled && calls.Cancelled(calls.Context)) {
-                reason = "the installation was cancelled";
-                return FALSE;
-            }
-            if (zip.Extract(name.Buffer, SETUP::InstallPath.Buffer))
-                break;
-            reason = Reason(zip);
-            LogPrintf("CopyWorker: %s: %s\n", shown.Buffer, reason.Buffer);
-            if (!calls.Retry(calls.Context, shown, reason))
-                return FALSE;
-        }
-        done += size;
+    // The entries on every core; the questions, the journal, the progress and the list
+    // stay on this thread, in the archive's order.
+    auto cancelled = [&]() {
+        if (!calls.Cancelled || !calls.Cancelled(calls.Context))
+            return false;
+        reason = "the installation was cancelled";
+        return true;
+    };
+    if (cancelled())
+        return FALSE;
+    UNZIPRUN run;
+    run.Done = [&](size_t i, int) {
+        done += zip.Size(i);
         if (showprogress && calls.Progress)
             calls.Progress(calls.Context, UnzipPercent(done, total));
-        AppendListItem(files, shown.Buffer);
-        AppendListItem(exact, name.Buffer);
-        size = zip.Next(name);
-    }
-    return TRUE;
+        AppendListItem(files, Ansi(STRING(zip.Name(i))).Buffer);
+        AppendListItem(exact, STRING(zip.Name(i)).Buffer);
+        return i + 1 == zip.Count() || !cancelled();
+    };
+    run.Retry = [&](size_t i) {
+        STRING shown = Ansi(STRING(zip.Name(i)));
+        reason = Reason(zip);
+        LogPrintf("CopyWorker: %s: %s\n", shown.Buffer, reason.Buffer);
+        return calls.Retry(calls.Context, shown, reason) && !cancelled();
+    };
+    return zip.ExtractAll(SETUP::InstallPath.Buffer, run) ? TRUE : FALSE;
 }
 
 uint64_t FileSize(const char *file)

@@ -11,6 +11,7 @@
 #   METHODS   the packager's methods for our setup.fil (default "deflate"; e.g. "deflate zstd")
 #   BUILD_DIR the tree with win/ (setup.exe and its libraries; default build)
 #   BENCH_DIR the native Release tree for the packager (default build/bench)
+#   BENCH_PAYLOAD where the payload's list of files is kept (default build/bench-data)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 root=$PWD
@@ -33,8 +34,11 @@ packager=$root/$BENCH_DIR/bin/packager
 mkdir -p "$BENCH_WINE"
 data=$(cd "$BENCH_WINE" && pwd)
 payload=$data/payload
-/usr/bin/python3 tests/bench/payload.py "$data/payload.list" "$payload"
-nfiles=$(wc -l <"$data/payload.list")
+# One choice of files for every benchmark of this tree.
+list=$root/${BENCH_PAYLOAD:-build/bench-data}/payload.list
+mkdir -p "$(dirname "$list")"
+/usr/bin/python3 tests/bench/payload.py "$list" "$payload"
+nfiles=$(wc -l <"$list")
 
 # The Wine session of the tests, on a prefix of the benchmark's own.
 ln -sfn "$root/$BUILD_DIR/win" "$data/win"
@@ -51,8 +55,10 @@ UNKEY="HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$KEY"
 make_ours() {  # make_ours METHOD VERSION FOLDER
     local method=$1 version=$2 folder=$3
     mkdir -p "$folder"
-    cp "$win"/setup.exe "$win"/setup{english,german,french,hungarian}.dll "$folder/"
-    cat >"$folder/setup.cfg" <<CFG
+    # Shipped without its symbols, as a maker ships it.
+    i686-w64-mingw32-strip -o "$folder/setup.exe" "$win/setup.exe"
+    cp "$win"/setup{english,german,french,hungarian}.dll "$folder/"
+    cat >"$folder/setup.cfg.new" <<CFG
 AppName=Bench Payload
 AppVersion=$version
 IniKey=$KEY
@@ -61,9 +67,17 @@ StartmenuName=Bench Payload
 Publisher=Arvex
 CopyToDest=setup.exe|setupenglish.dll|setupgerman.dll|setupfrench.dll|setuphungarian.dll
 CFG
+    if cmp -s "$folder/setup.cfg.new" "$folder/setup.cfg"; then
+        rm "$folder/setup.cfg.new"
+    else
+        mv "$folder/setup.cfg.new" "$folder/setup.cfg"
+    fi
     local how=()
     [ "$method" = deflate ] || how=(--method "$method")
-    "$packager" "${how[@]}" --product "$payload" "$folder" >/dev/null
+    # Packed again only when the payload or the setup.cfg changed (zstd's top level takes a minute).
+    if [ ! -f "$folder/setup.fil" ] || [ ! "$folder/setup.fil" -nt "$list" ] || [ "$folder/setup.cfg" -nt "$folder/setup.fil" ]; then
+        "$packager" "${how[@]}" --product "$payload" "$folder" >/dev/null
+    fi
 }
 # NSIS installers of the same files; an uninstaller and an uninstall entry as ours writes.
 make_nsis() {  # make_nsis COMPRESSOR OUTFILE
@@ -87,7 +101,7 @@ RMDir /r "\$INSTDIR"
 DeleteRegKey HKLM "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\ArvexBenchNsis"
 SectionEnd
 NSI
-    [ "$2" -nt "$data/payload.list" ] || makensis -V1 "$nsi" >/dev/null
+    [ "$2" -nt "$list" ] || makensis -V1 "$nsi" >/dev/null
     rm -f "$nsi"
 }
 mkdir -p "$drive/bench"

@@ -97,7 +97,7 @@ no_journal "failed update"
 # several moments; a run of the same version (nothing to do after the recovery) shows
 # the folder as it was.
 BIG=(a.txt=two)
-for i in $(seq 1500); do BIG+=("bulk/f$i.txt=$(printf 'x%.0s' $(seq 40))"); done
+for i in $(seq 3000); do BIG+=("bulk/f$i.txt=$(printf 'x%.0s' $(seq 40))"); done
 killed_update() {  # killed_update LINES: kills the update once its journal has LINES lines
     pack 2.0 "${BIG[@]}"
     : >"$LOGU"

@@ -133,6 +133,43 @@ class Packager(unittest.TestCase):
                     self.assertEqual(read_bytes(os.path.join(dest, name)), FILES[name], name)
             self.assertTrue(os.path.isdir(os.path.join(dest, 'empty', 'deeper')))
 
+    def test_zstd_archives_repeatable_and_read_by_both_readers(self):
+        product, setup = os.path.join(self.work, 'product'), os.path.join(self.work, 'setup')
+        make_tree(product, sorted(FILES))
+        make_setup(setup)
+        made = {}
+        for method in ('zstd', 'zstd:3', 'deflate'):
+            for tz in ('UTC', 'Asia/Kathmandu'):
+                r = packager('--method', method, '--product', product, setup, tz=tz)
+                self.assertEqual(r.returncode, 0, r.stderr.decode())
+                made.setdefault(method, set()).add(read_bytes(os.path.join(setup, 'setup.fil')))
+        self.assertEqual([len(v) for v in made.values()], [1, 1, 1])
+        zstd19, zstd3, deflate = (next(iter(made[m])) for m in ('zstd', 'zstd:3', 'deflate'))
+        self.assertNotEqual(zstd19, zstd3)
+        self.assertLess(len(zstd19), len(deflate))
+        archive = os.path.join(self.work, 'zstd.fil')
+        with open(archive, 'wb') as f:
+            f.write(zstd19)
+        with zipfile.ZipFile(archive) as z:
+            for name, data in FILES.items():
+                self.assertEqual(z.getinfo(name).compress_type, 93 if data else zipfile.ZIP_STORED, name)
+        # libarchive's zstd reader, independent of ours.
+        other = os.path.join(self.work, 'bsdtar')
+        os.makedirs(other)
+        subprocess.run(['bsdtar', '-xf', archive, '-C', other], check=True)
+        for name, data in FILES.items():
+            self.assertEqual(read_bytes(os.path.join(other, name)), data, name)
+        if FILREAD != '-':
+            dest = os.path.join(self.work, 'installed')
+            out = subprocess.run([FILREAD, archive, dest], capture_output=True, check=True).stdout.decode('utf-8')
+            self.assertEqual(len(out.splitlines()), len(FILES) + 1)
+            for name, data in FILES.items():
+                self.assertEqual(read_bytes(os.path.join(dest, name)), data, name)
+        for bad in ('lzma', 'zstd:0', 'zstd:23', 'zstd:x', 'deflate:10', 'zstd:'):
+            r = packager('--method', bad, '--product', product, setup)
+            self.assertEqual(r.returncode, 2, bad)
+            self.assertIn(b'--method', r.stderr, bad)
+
     def test_broken_setup_cfg_stops_with_file_and_line(self):
         make_tree(os.path.join(self.work, 'product'), sorted(FILES))
         cfg = CFG + b'AppNmae=Probe\r\nCopyToDest=setup.exe|missing.dll\r\nStartmenuOpts=X;gone.exe\r\nFinishMsg.deu=Fertig\r\n'
@@ -168,7 +205,7 @@ class Packager(unittest.TestCase):
             self.assertEqual(packager(*args).returncode, 2, args)
         h = packager('--help')
         self.assertEqual(h.returncode, 0)
-        for word in (b'--product', b'--custom', b'--suffixes', b'--key', b'--strict', b'Exit codes', b'  3  '):
+        for word in (b'--product', b'--custom', b'--suffixes', b'--key', b'--strict', b'--method', b'Exit codes', b'  3  '):
             self.assertIn(word, h.stdout)
         missing = packager('--product', os.path.join(self.work, 'none'), setup)
         self.assertEqual(missing.returncode, 3)

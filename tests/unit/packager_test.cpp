@@ -7,6 +7,7 @@
 #include <set>
 
 #include "cfgcheck.h"
+#include "setup/archive/unzip.h"
 #include "zipwriter.h"
 
 namespace {
@@ -192,6 +193,22 @@ TEST(PackagerArchive, ListSortedByBytesWithEmptyFoldersOnly)
     EXPECT_EQ(list[2].Name, "empty/");
     EXPECT_EQ(list[2].Source, "");
     EXPECT_EQ(list[3].Name, "\xc3\xa9t\xc3\xa9");
+}
+
+TEST(PackagerArchive, PastTheLimitOfTheEndRecordTheCountGoesIntoZip64)
+{
+    for (size_t count : {size_t(65534), size_t(65535), size_t(70000)}) {
+        std::vector<PACKENTRY> folders(count);
+        for (size_t i = 0; i < count; i++)
+            folders[i].Name = "f" + std::to_string(i) + "/";
+        std::string path = ::testing::TempDir() + "many.fil", error;
+        ASSERT_TRUE(WriteArchive(folders, path, 9, error)) << error;
+        ZIPARCHIVE zip;
+        ASSERT_TRUE(zip.Open(path.c_str(), error)) << count << ": " << error;
+        ASSERT_EQ(zip.Entries().size(), count);
+        EXPECT_EQ(zip.Entries().back().Name, "f" + std::to_string(count - 1) + "/");
+        remove(path.c_str());
+    }
 }
 
 }  // namespace

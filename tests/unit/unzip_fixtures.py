@@ -5,7 +5,8 @@ made by real archivers, and damaged or hostile archives built from real ones.
 Usage: unzip_fixtures.py OUT PACKAGER
 Archives: infozip.zip, infozip-stored.zip, infozip-stream.zip (data descriptors),
 python.zip, python-stream.zip, python-zip64.zip (Zip64 sizes, offsets and count),
-bsdtar.zip, 7z.zip, packager.zip (the build's packager, tools/packager), cp437.zip, backslash.zip, many.zip (70000 entries, Zip64 count),
+bsdtar.zip, 7z.zip, packager.zip (the build's packager, tools/packager), zstd.zip (method 93, the zstd program's frames),
+cp437.zip, backslash.zip, many.zip (70000 entries, Zip64 count), middle.zip (a damaged entry among 120 good ones),
 hostile/*.zip; cp437-table.txt holds bytes 128..255 as code page 437 reads them. manifest.txt lists the source files (name TAB size TAB mtime).
 """
 import os
@@ -14,6 +15,7 @@ import shutil
 import struct
 import subprocess
 import sys
+import time
 import zipfile
 import zlib
 
@@ -109,6 +111,90 @@ def stored_archive(entries, flags=0, host=0):
                           len(data), len(data), len(name), 0, 0, 0, 0, 0, off) + name
     return bytes(local + cd + struct.pack('<IHHHHIIH', 0x06054b50, 0, 0, len(entries), len(entries), len(cd),
                                           len(local), 0))
+
+
+def zstd(data, *options):
+    return subprocess.run(['zstd', '-q', '-c'] + list(options) + ['-'], input=data, check=True,
+                          stdout=subprocess.PIPE).stdout
+
+
+def method_archive(entries):
+    """An archive of (name, data, method, packed, unix time) entries with an extended
+    timestamp field, as the packager lays them out."""
+    local, cd = bytearray(), bytearray()
+    for name, data, method, packed, when in entries:
+        crc = zlib.crc32(data)
+        t = time.gmtime(when)
+        dostime = t.tm_hour << 11 | t.tm_min << 5 | t.tm_sec // 2
+        dosdate = (t.tm_year - 1980) << 9 | t.tm_mon << 5 | t.tm_mday
+        extra = struct.pack('<HHBI', 0x5455, 5, 1, when)
+        version = 63 if method == 93 else 20
+        off = len(local)
+        local += struct.pack('<IHHHHHIIIHH', 0x04034b50, version, 0x800, method, dostime, dosdate, crc, len(packed),
+                             len(data), len(name), len(extra)) + name + extra + packed
+        cd += struct.pack('<IHHHHHHIIIHHHHHII', 0x02014b50, 20, version, 0x800, method, dostime, dosdate, crc,
+                          len(packed), len(data), len(name), len(extra), 0, 0, 0, 0x20, off) + name + extra
+    return bytes(local + cd + struct.pack('<IHHHHIIH', 0x06054b50, 0, 0, len(entries), len(entries), len(cd),
+                                          len(local), 0))
+
+
+def zstd_archives(out, src):
+    entries = []
+    for root, _, names in sorted(os.walk(src)):
+        for n in sorted(names):
+            path = os.path.join(root, n)
+            data = open(path, 'rb').read()
+            rel = os.path.relpath(path, src).encode()
+            when = int(os.stat(path).st_mtime)
+            if not data:
+                entries.append((rel, data, 0, data, when))
+            elif rel == b'text/lorem.txt':
+                # Two frames one after the other, as a streaming writer may leave them.
+                half = len(data) // 2
+                entries.append((rel, data, 93, zstd(data[:half], '-3') + zstd(data[half:], '-19'), when))
+            else:
+                entries.append((rel, data, 93, zstd(data, '-19'), when))
+    entries.append((b'emptydir/', b'', 0, b'', STAMP))
+    with open(os.path.join(out, 'zstd.zip'), 'wb') as f:
+        f.write(method_archive(entries))
+    h = os.path.join(out, 'hostile')
+    text = b'zstd entry ' * 30000
+    packed = zstd(text, '-19')
+    garbled = bytearray(packed)
+    garbled[len(garbled) // 2:len(garbled) // 2 + 16] = bytes(16)
+    cases = {
+        'zstd-garbled.zip': bytes(garbled),
+        'zstd-cut.zip': packed[:-8],
+        # From a pipe the size is unknown, so the frame asks for its whole 128 MiB window.
+        'zstd-window.zip': zstd(text, '--zstd=wlog=27'),
+        'zstd-trailing.zip': packed + b'not a frame',
+    }
+    # Entries in each other's way: one name three times (a slow big one first), a file
+    # where a later entry needs a folder, a folder where a later entry puts a file.
+    rng = random.Random(3)
+    big = bytes(rng.getrandbits(8) for _ in range(2000000))
+    clash = [(b'same.txt', big, 93, zstd(big, '-19'), STAMP), (b'same.txt', b'second', 0, b'second', STAMP + 2),
+             (b'x', b'file x', 0, b'file x', STAMP), (b'x/y.txt', b'under x', 0, b'under x', STAMP),
+             (b'z/w.txt', big, 93, zstd(big, '-19'), STAMP), (b'z', b'file z', 0, b'file z', STAMP),
+             (b'same.txt', b'third', 0, b'third', STAMP + 4)]
+    with open(os.path.join(h, 'clash.zip'), 'wb') as f:
+        f.write(method_archive(clash))
+    for name, data in cases.items():
+        with open(os.path.join(h, name), 'wb') as f:
+            f.write(method_archive([(b'ok.txt', b'fine', 0, b'fine', STAMP), (b'packed.txt', text, 93, data, STAMP)]))
+
+
+def middle_archive(out):
+    """120 small files with a damaged one as the 41st, so that many are in the air around it."""
+    entries = []
+    for i in range(120):
+        data = (b'file %d\n' % i) * (50 + i)
+        packed = zstd(data, '-3')
+        if i == 40:
+            packed = packed[:len(packed) // 2] + bytes(8) + packed[len(packed) // 2 + 8:]
+        entries.append((b'd%d/f%03d.txt' % (i % 7, i), data, 93, packed, STAMP + 2 * i))
+    with open(os.path.join(out, 'middle.zip'), 'wb') as f:
+        f.write(method_archive(entries))
 
 
 def hostile(out, src):
@@ -247,6 +333,8 @@ def main():
     with open(os.path.join(out, 'cp437-table.txt'), 'w', encoding='utf-8') as f:
         f.write(bytes(range(128, 256)).decode('cp437'))
     hostile(out, src)
+    zstd_archives(out, src)
+    middle_archive(out)
 
 
 if __name__ == '__main__':

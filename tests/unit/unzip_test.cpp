@@ -5,13 +5,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "corvid/base/arvex.h"
@@ -227,7 +230,7 @@ TEST_P(RealArchive, ListsAndExtractsEveryEntryExactly)
 INSTANTIATE_TEST_SUITE_P(Archivers, RealArchive,
                          ::testing::Values("infozip.zip", "infozip-stored.zip", "infozip-stream.zip", "python.zip",
                                            "python-stream.zip", "python-zip64.zip", "bsdtar.zip", "7z.zip",
-                                           "packager.zip"),
+                                           "packager.zip", "zstd.zip"),
                          [](const ::testing::TestParamInfo<const char *> &info) {
                              std::string n = info.param;
                              for (char &c : n)
@@ -412,6 +415,10 @@ TEST_F(UnzipTest, DamagedEntriesFailAndKeepTheCopyThatWasThere)
         {"cutdata.zip", "\xe6\x97\xa5\xe6\x9c\xac.txt", "runs past"},
         {"hugesize.zip", "readme.txt", "less data than its size"},
         {"hugezip64.zip", "random.bin", "less data than its size"},
+        {"zstd-garbled.zip", "packed.txt", "damaged"},
+        {"zstd-cut.zip", "packed.txt", "ends too early"},
+        {"zstd-window.zip", "packed.txt", "larger than 16 MiB"},
+        {"zstd-trailing.zip", "packed.txt", "damaged"},
     };
     for (const auto &c : cases) {
         fs::remove_all(box);
@@ -500,6 +507,165 @@ TEST(UnzipContainer, EntriesArriveInBoundedPiecesAndDescriptorsAreRead)
         }
         EXPECT_EQ(sawdescriptor, std::string(archive) != "python.zip") << archive;
     }
+}
+
+// ---- On several threads ------------------------------------------------------------
+
+// What a whole-archive run did: its result, every call of Done and Retry in order (with
+// the reason), the questions, and what the destination holds (names, bytes, times).
+struct RUNRECORD {
+    int result = -1;
+    std::vector<std::string> calls;
+    std::map<std::string, std::string> tree;
+    bool operator==(const RUNRECORD &o) const { return result == o.result && calls == o.calls && tree == o.tree; }
+};
+
+std::ostream &operator<<(std::ostream &out, const RUNRECORD &r)
+{
+    out << "result " << r.result << "\n";
+    for (const std::string &c : r.calls)
+        out << "  " << c << "\n";
+    for (const auto &t : r.tree)
+        out << "  " << t.first << " = " << t.second.size() << " bytes\n";
+    return out;
+}
+
+std::map<std::string, std::string> Snapshot(const fs::path &root)
+{
+    std::map<std::string, std::string> out;
+    for (const std::string &name : Tree(root))
+        out[name] = name.back() == '/' ? "" : std::to_string(MTime(root / name)) + ":" + ReadAll(root / name);
+    return out;
+}
+
+BOOL AskAndRecord(void *context, const char *subject)
+{
+    static_cast<RUNRECORD *>(context)->calls.push_back(std::string("ask ") + subject);
+    return strchr(subject, 'e') != nullptr;
+}
+
+// Extracts archive into dest on threads workers; retries give up after tries attempts,
+// and Done stops after stopafter entries (when not 0).
+RUNRECORD RunAll(const fs::path &archive, const fs::path &dest, unsigned threads, int tries = 1,
+                 size_t stopafter = 0, const char *asklist = nullptr)
+{
+    RUNRECORD r;
+    UNZIPPER zip;
+    zip.SetAsk(AskAndRecord, &r);
+    if (!zip.Open(archive.c_str(), nullptr, asklist)) {
+        r.calls.push_back(std::string("open failed: ") + zip.LastError());
+        return r;
+    }
+    std::map<size_t, int> failures;
+    UNZIPRUN run;
+    run.Done = [&](size_t i, int flag) {
+        r.calls.push_back("done " + std::string(zip.Name(i)) + " " + std::to_string(flag));
+        return stopafter == 0 || r.calls.size() < stopafter;
+    };
+    run.Retry = [&](size_t i) {
+        std::string why = zip.LastError();
+        for (size_t at; (at = why.find(dest.string())) != std::string::npos;)
+            why.replace(at, dest.string().size(), "DEST");
+        r.calls.push_back("failed " + std::string(zip.Name(i)) + ": " + why);
+        return ++failures[i] < tries;
+    };
+    r.result = zip.ExtractAll(dest.c_str(), run, threads);
+    r.tree = Snapshot(dest);
+    return r;
+}
+
+std::vector<fs::path> EveryArchive()
+{
+    std::vector<fs::path> all;
+    for (auto &e : fs::recursive_directory_iterator(Fixtures))
+        if (e.path().extension() == ".zip" && e.path().filename() != "many.zip")
+            all.push_back(e.path());
+    std::sort(all.begin(), all.end());
+    return all;
+}
+
+TEST_F(UnzipTest, EveryArchiveGivesTheSameResultsOnSeveralThreads)
+{
+    for (const fs::path &archive : EveryArchive()) {
+        std::string name = fs::relative(archive, Fixtures).string();
+        fs::remove_all(box / "one");
+        fs::remove_all(box / "four");
+        RUNRECORD one = RunAll(archive, box / "one", 1, 2), four = RunAll(archive, box / "four", 4, 2);
+        EXPECT_EQ(one, four) << name;
+        // Again over what the first run left: every file exists now.
+        RUNRECORD oneagain = RunAll(archive, box / "one", 1, 2), fouragain = RunAll(archive, box / "four", 4, 2);
+        EXPECT_EQ(oneagain, fouragain) << name;
+    }
+}
+
+TEST_F(UnzipTest, AFailureOrAStopLeavesWhatTheRunOnOneThreadLeaves)
+{
+    fs::path archive = Fixtures / "middle.zip";
+    RUNRECORD one = RunAll(archive, box / "one", 1), eight = RunAll(archive, box / "eight", 8);
+    EXPECT_EQ(one.result, 0);
+    ASSERT_EQ(one.calls.size(), 41u) << one;
+    EXPECT_EQ(one.calls.back().compare(0, 20, "failed d5/f040.txt: "), 0) << one.calls.back();
+    EXPECT_EQ(one, eight);
+    // The files before the damaged one, and the folders they needed, nothing else.
+    std::set<std::string> expected;
+    for (int i = 0; i < 40; i++) {
+        expected.insert("d" + std::to_string(i % 7) + "/");
+        char file[32];
+        snprintf(file, sizeof file, "d%d/f%03d.txt", i % 7, i);
+        expected.insert(file);
+    }
+    EXPECT_EQ(Tree(box / "eight"), expected);
+
+    // Stopped by Done after 10 entries, into a fresh folder and over the earlier files.
+    for (const char *where : {"stop1", "stop8"})
+        fs::remove_all(box / where);
+    for (int round = 0; round < 2; round++) {
+        RUNRECORD s1 = RunAll(Fixtures / "zstd.zip", box / "stop1", 1, 1, 3);
+        RUNRECORD s8 = RunAll(Fixtures / "zstd.zip", box / "stop8", 8, 1, 3);
+        EXPECT_EQ(s1.result, 0);
+        EXPECT_EQ(s1.calls.size(), 3u);
+        EXPECT_EQ(s1, s8) << "round " << round;
+    }
+}
+
+TEST_F(UnzipTest, QuestionsComeInTheEntriesOrderOnSeveralThreads)
+{
+    const char *asklist = "readme.txt;the readme|random.bin;random data|text\\deeper\\one.txt";
+    for (const char *archive : {"python.zip", "zstd.zip"}) {
+        RunAll(Fixtures / archive, box / "one", 1);
+        RunAll(Fixtures / archive, box / "four", 4);
+        RUNRECORD one = RunAll(Fixtures / archive, box / "one", 1, 1, 0, asklist);
+        RUNRECORD four = RunAll(Fixtures / archive, box / "four", 4, 1, 0, asklist);
+        EXPECT_EQ(std::count_if(one.calls.begin(), one.calls.end(), [](const std::string &c) { return c.rfind("ask ", 0) == 0; }), 3)
+            << one;
+        EXPECT_EQ(one, four) << archive;
+    }
+}
+
+TEST(UnzipContainer, OneArchiveReadOnSeveralThreadsAtOnce)
+{
+    ZIPARCHIVE zip;
+    std::string error;
+    ASSERT_TRUE(zip.Open((Fixtures / "zstd.zip").c_str(), error)) << error;
+    std::vector<std::thread> threads;
+    std::vector<int> good(6, 0);
+    for (int t = 0; t < 6; t++) {
+        threads.emplace_back([&, t] {
+            ZIPDECODER decoder;
+            for (int round = 0; round < 20; round++) {
+                for (size_t i = 0; i < zip.Entries().size(); i++) {
+                    COUNTINGSINK sink;
+                    std::string why;
+                    if (zip.Extract(i, sink, decoder, why) && sink.bytes == zip.Entries()[i].Size)
+                        good[t]++;
+                }
+            }
+        });
+    }
+    for (std::thread &t : threads)
+        t.join();
+    for (int t = 0; t < 6; t++)
+        EXPECT_EQ(good[t], int(20 * zip.Entries().size())) << t;
 }
 
 }  // namespace

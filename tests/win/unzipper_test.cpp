@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <string>
@@ -239,6 +240,83 @@ TEST_F(UnzipWin, AFailedExtractionKeepsTheOldCopyAndLeavesNoTemporaryFile)
     EXPECT_EQ(zip.Extract("good.txt", dest.c_str()), 1) << zip.LastError();
     EXPECT_EQ(ReadW(wdest + L"\\good.txt"), "new bytes");
     EXPECT_EQ(List(wdest).size(), 2u);
+}
+
+// Names (with "\\" between folders), bytes and write times of everything below folder.
+void Snapshot(const std::wstring &folder, const std::wstring &prefix, std::vector<std::wstring> &out)
+{
+    for (const std::wstring &n : List(folder)) {
+        std::wstring p = folder + L"\\" + n;
+        WIN32_FILE_ATTRIBUTE_DATA a;
+        if (!GetFileAttributesExW(p.c_str(), GetFileExInfoStandard, &a))
+            continue;
+        if (a.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            out.push_back(prefix + n + L"\\");
+            Snapshot(p, prefix + n + L"\\", out);
+        } else {
+            std::string bytes = ReadW(p);
+            out.push_back(prefix + n + L" " + std::to_wstring(a.ftLastWriteTime.dwLowDateTime) + L" " +
+                          std::wstring(bytes.begin(), bytes.end()));
+        }
+    }
+    std::sort(out.begin(), out.end());
+}
+
+TEST_F(UnzipWin, SeveralThreadsWriteWhatOneThreadWrites)
+{
+    std::vector<ENTRY> entries(240);
+    for (size_t i = 0; i < entries.size(); i++) {
+        entries[i].name = "f" + std::to_string(i % 9) + "\\sub" + std::to_string(i % 4) + "\\n" + std::to_string(i) + ".txt";
+        entries[i].data = std::string(50 + i * 37, char('a' + i % 26));
+        entries[i].hasut = true;
+        entries[i].ut = uint32_t(1615000000 + 2 * i);
+    }
+    std::vector<ENTRY> damaged = entries;
+    damaged[120].badcrc = true;
+    for (const std::vector<ENTRY> *set : {&damaged, &entries}) {
+        Archive(*set);
+        std::vector<std::wstring> trees[2];
+        std::vector<std::string> calls[2];
+        const unsigned threads[2] = {1, 6};
+        for (int k = 0; k < 2; k++) {
+            std::string where = dest + std::to_string(k);
+            std::wstring wwhere = L"\\\\?\\" + W(where);
+            for (int round = 0; round < 2; round++) {
+                UNZIPPER zip;
+                ASSERT_TRUE(zip.Open(archive.c_str(), nullptr, nullptr));
+                // On the second round every file exists; one of them is held open once.
+                HANDLE held = INVALID_HANDLE_VALUE;
+                if (round == 1 && set == &entries)
+                    held = CreateFileW((wwhere + L"\\f3\\sub3\\n39.txt").c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                       nullptr, OPEN_EXISTING, 0, nullptr);
+                UNZIPRUN run;
+                run.Done = [&](size_t i, int flag) {
+                    calls[k].push_back("done " + std::to_string(i) + " " + std::to_string(flag));
+                    return true;
+                };
+                run.Retry = [&](size_t i) {
+                    calls[k].push_back("retry " + std::to_string(i));
+                    if (held == INVALID_HANDLE_VALUE)
+                        return false;
+                    CloseHandle(held);
+                    held = INVALID_HANDLE_VALUE;
+                    return true;
+                };
+                calls[k].push_back("result " + std::to_string(zip.ExtractAll(where.c_str(), run, threads[k])));
+                if (held != INVALID_HANDLE_VALUE)
+                    CloseHandle(held);
+            }
+            Snapshot(wwhere, L"", trees[k]);
+        }
+        EXPECT_EQ(calls[0], calls[1]);
+        EXPECT_EQ(trees[0], trees[1]);
+        size_t files = std::count_if(trees[1].begin(), trees[1].end(), [](const std::wstring &n) { return n.back() != L'\\'; });
+        EXPECT_EQ(files, set == &damaged ? 120u : 240u);
+        if (set == &entries)
+            EXPECT_NE(std::find(calls[1].begin(), calls[1].end(), "retry 39"), calls[1].end());
+        RemoveTree(L"\\\\?\\" + W(dest + "0"));
+        RemoveTree(L"\\\\?\\" + W(dest + "1"));
+    }
 }
 
 TEST_F(UnzipWin, HostileNamesWriteNothingOutsideTheDestination)

@@ -39,6 +39,9 @@ const char USAGE[] =
     "                     (default, from the language texts this packager was built with: %s)\n"
     "  --key NAME         a key of your own that a setup hook reads; may be repeated\n"
     "  --level N          deflate level 0 (store) to 9 (default 9)\n"
+    "  --method M         deflate (default), deflate:LEVEL, zstd or zstd:LEVEL (1 to 22,\n"
+    "                     default 19): zstd makes smaller archives that install faster;\n"
+    "                     the installer reads both\n"
     "  --check            check only, write nothing\n"
     "  --strict           warnings count as errors\n"
     "  --encoding utf-8   the configuration files are UTF-8: converted to Windows-1252,\n"
@@ -77,6 +80,7 @@ struct OPTIONS {
     std::string suffixes = PACKAGER_SUFFIXES;
     std::vector<std::string> keys;
     int level = 9;
+    std::string method = "deflate";
     bool check = false, strict = false, help = false;
     std::string single;
     SIGNING signing;
@@ -100,7 +104,7 @@ bool ParseOptions(const std::vector<std::string> &args, OPTIONS &o, std::string 
             o.check = true;
         } else if (a == "--strict") {
             o.strict = true;
-        } else if (valued.count(a) || a == "--key" || a == "--level") {
+        } else if (valued.count(a) || a == "--key" || a == "--level" || a == "--method") {
             if (i + 1 >= args.size()) {
                 error = a + " needs a value";
                 return false;
@@ -108,6 +112,11 @@ bool ParseOptions(const std::vector<std::string> &args, OPTIONS &o, std::string 
             const std::string &v = args[++i];
             if (a == "--key") {
                 o.keys.push_back(v);
+            } else if (a == "--method") {
+                PACKMETHOD m;
+                if (!ParsePackMethod(v, m, error))
+                    return false;
+                o.method = v;
             } else if (a == "--level") {
                 if (v.size() != 1 || v[0] < '0' || v[0] > '9') {
                     error = "--level takes 0 to 9, not " + v;
@@ -360,12 +369,16 @@ int Run(const OPTIONS &o)
     if (o.check)
         return 0;
     std::string error;
+    PACKMETHOD method;
+    ParsePackMethod(o.method, method, error);
+    if (method.Method == ZIPFORMAT::METHOD_DEFLATED && o.method.find(':') == std::string::npos)
+        method.Level = o.level;
     for (auto *list : {&product, &custom})
         for (PACKENTRY &e : *list)
             if (o.epoch >= 0 && e.ModTime > o.epoch)
                 e.ModTime = o.epoch;
-    if (!WriteArchive(product, o.out + "/setup.fil", o.level, error) ||
-        (!o.custom.empty() && !WriteArchive(custom, o.out + "/custom.fil", o.level, error))) {
+    if (!WriteArchive(product, o.out + "/setup.fil", method, error) ||
+        (!o.custom.empty() && !WriteArchive(custom, o.out + "/custom.fil", method, error))) {
         fprintf(stderr, "error: %s\n", error.c_str());
         return 3;
     }

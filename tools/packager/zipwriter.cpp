@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 #include <zlib.h>
+#include <zstd.h>
 
 #include "setup/archive/zipformat.h"
 
@@ -44,7 +45,7 @@ std::string LocalHeader(const WRITTEN &w)
     std::string h;
     std::string extra = TimeField(w);
     Put32(h, SIG_LOCAL);
-    Put16(h, VERSION_DEFAULT);
+    Put16(h, w.Method == METHOD_ZSTD ? VERSION_ZSTD : VERSION_DEFAULT);
     Put16(h, w.Flags);
     Put16(h, w.Method);
     Put32(h, w.DosTime);
@@ -62,7 +63,7 @@ std::string CentralHeader(const WRITTEN &w)
     std::string extra = TimeField(w);
     Put32(h, SIG_CENTRAL);
     Put16(h, VERSION_DEFAULT);  // made by: DOS, 2.0
-    Put16(h, VERSION_DEFAULT);
+    Put16(h, w.Method == METHOD_ZSTD ? VERSION_ZSTD : VERSION_DEFAULT);
     Put16(h, w.Flags);
     Put16(h, w.Method);
     Put32(h, w.DosTime);
@@ -83,6 +84,11 @@ struct CLOSER {
     void operator()(FILE *f) const { fclose(f); }
 };
 using FILEHANDLE = std::unique_ptr<FILE, CLOSER>;
+
+struct ZSTDER {
+    ZSTD_CCtx *z = ZSTD_createCCtx();
+    ~ZSTDER() { ZSTD_freeCCtx(z); }
+};
 
 struct DEFLATER {
     z_stream z{};
@@ -106,12 +112,24 @@ bool CopyData(const PACKENTRY &e, FILE *out, int level, WRITTEN &w, std::string 
     }
     std::vector<unsigned char> inbuf(BLOCK), outbuf(BLOCK);
     DEFLATER d;
+    ZSTDER zs;
     if (w.Method == METHOD_DEFLATED) {
         if (deflateInit2(&d.z, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
             error = "zlib: deflate could not start";
             return false;
         }
         d.live = true;
+    } else if (w.Method == METHOD_ZSTD) {
+        // The window never larger than the reader allows; the file's size known ahead,
+        // so small files get small windows. The CRC-32 of the entry is the check.
+        // Levels up to 19 keep to 8 MiB by themselves; the higher ones are held to it.
+        if (!zs.z || ZSTD_isError(ZSTD_CCtx_setParameter(zs.z, ZSTD_c_compressionLevel, level)) ||
+            (level > 19 && ZSTD_isError(ZSTD_CCtx_setParameter(zs.z, ZSTD_c_windowLog, int(PACK_ZSTD_WINDOW_LOG)))) ||
+            ZSTD_isError(ZSTD_CCtx_setParameter(zs.z, ZSTD_c_checksumFlag, 0)) ||
+            ZSTD_isError(ZSTD_CCtx_setPledgedSrcSize(zs.z, e.Size))) {
+            error = "zstd: the compressor could not start";
+            return false;
+        }
     }
     uLong crc = crc32(0L, Z_NULL, 0);
     uint64_t size = 0, compressed = 0;
@@ -130,6 +148,22 @@ bool CopyData(const PACKENTRY &e, FILE *out, int level, WRITTEN &w, std::string 
                 return false;
             }
             compressed += got;
+        } else if (w.Method == METHOD_ZSTD) {
+            ZSTD_inBuffer zin = {inbuf.data(), got, 0};
+            size_t rc;
+            do {
+                ZSTD_outBuffer zout = {outbuf.data(), outbuf.size(), 0};
+                rc = ZSTD_compressStream2(zs.z, &zout, &zin, last ? ZSTD_e_end : ZSTD_e_continue);
+                if (ZSTD_isError(rc)) {
+                    error = e.Source + ": zstd: " + ZSTD_getErrorName(rc);
+                    return false;
+                }
+                if (!WriteAll(out, outbuf.data(), zout.pos)) {
+                    error = "write failed";
+                    return false;
+                }
+                compressed += zout.pos;
+            } while (last ? rc != 0 : zin.pos < zin.size);
         } else {
             d.z.next_in = inbuf.data();
             d.z.avail_in = static_cast<uInt>(got);
@@ -167,7 +201,7 @@ bool CopyData(const PACKENTRY &e, FILE *out, int level, WRITTEN &w, std::string 
     return true;
 }
 
-bool WriteEntries(const std::vector<PACKENTRY> &entries, FILE *out, int level, std::string &error)
+bool WriteEntries(const std::vector<PACKENTRY> &entries, FILE *out, const PACKMETHOD &method, std::string &error)
 {
     std::vector<WRITTEN> written;
     uint64_t offset = 0;
@@ -184,7 +218,7 @@ bool WriteEntries(const std::vector<PACKENTRY> &entries, FILE *out, int level, s
         WRITTEN w{};
         w.Name = e.Name;
         w.Flags = IsAscii(e.Name) ? 0 : FLAG_UTF8;
-        w.Method = (folder || e.Size == 0 || level == 0) ? METHOD_STORED : METHOD_DEFLATED;
+        w.Method = (folder || e.Size == 0 || method.Level == 0) ? METHOD_STORED : method.Method;
         w.DosTime = DosDateTime(e.ModTime);
         w.Attributes = folder ? ATTR_DIRECTORY : ATTR_ARCHIVE;
         w.HasStamp = e.ModTime >= 0 && e.ModTime <= 0x7FFFFFFF;
@@ -196,7 +230,7 @@ bool WriteEntries(const std::vector<PACKENTRY> &entries, FILE *out, int level, s
             return false;
         }
         if (!folder) {
-            if (!CopyData(e, out, level, w, error))
+            if (!CopyData(e, out, method.Level, w, error))
                 return false;
             // The sizes are known only now: the header is written again in place.
             if (!SeekFile(out, offset) || !WriteAll(out, LocalHeader(w).data(), header.size()) ||
@@ -208,10 +242,6 @@ bool WriteEntries(const std::vector<PACKENTRY> &entries, FILE *out, int level, s
         offset += header.size() + w.Compressed;
         written.push_back(w);
     }
-    if (written.size() > SATURATED16) {
-        error = "more than 65535 entries";
-        return false;
-    }
     std::string central;
     for (const WRITTEN &w : written)
         central += CentralHeader(w);
@@ -219,12 +249,34 @@ bool WriteEntries(const std::vector<PACKENTRY> &entries, FILE *out, int level, s
         error = "the archive would reach 4 GiB, which is not supported";
         return false;
     }
+    // Past 65535 entries the count is in a Zip64 end record, before the plain one.
+    bool many = written.size() >= SATURATED16;
     std::string end;
+    if (many) {
+        uint64_t at = offset + central.size();
+        Put32(end, SIG_END64);
+        Put32(end, static_cast<uint32_t>(END64_SIZE - 12));
+        Put32(end, 0);
+        Put16(end, VERSION_DEFAULT);
+        Put16(end, VERSION_ZIP64);
+        Put32(end, 0);
+        Put32(end, 0);
+        for (uint64_t v : {uint64_t(written.size()), uint64_t(written.size()), uint64_t(central.size()), offset}) {
+            Put32(end, static_cast<uint32_t>(v));
+            Put32(end, static_cast<uint32_t>(v >> 32));
+        }
+        Put32(end, SIG_LOCATOR64);
+        Put32(end, 0);
+        Put32(end, static_cast<uint32_t>(at));
+        Put32(end, static_cast<uint32_t>(at >> 32));
+        Put32(end, 1);
+    }
+    uint32_t count = many ? SATURATED16 : static_cast<uint32_t>(written.size());
     Put32(end, SIG_END);
     Put16(end, 0);
     Put16(end, 0);
-    Put16(end, static_cast<uint32_t>(written.size()));
-    Put16(end, static_cast<uint32_t>(written.size()));
+    Put16(end, count);
+    Put16(end, count);
     Put32(end, static_cast<uint32_t>(central.size()));
     Put32(end, static_cast<uint32_t>(offset));
     Put16(end, 0);
@@ -287,7 +339,45 @@ std::vector<PACKENTRY> PackList(const std::string &root, const std::vector<FOLDE
     return list;
 }
 
+bool ParsePackMethod(const std::string &text, PACKMETHOD &method, std::string &error)
+{
+    size_t colon = text.find(':');
+    std::string name = text.substr(0, colon);
+    PACKMETHOD m;
+    int lowest, highest;
+    if (name == "deflate") {
+        m.Method = METHOD_DEFLATED, m.Level = 9, lowest = 0, highest = 9;
+    } else if (name == "zstd") {
+        m.Method = METHOD_ZSTD, m.Level = PACK_ZSTD_DEFAULT_LEVEL, lowest = 1, highest = 22;
+    } else {
+        error = "--method takes deflate or zstd (with :LEVEL), not " + text;
+        return false;
+    }
+    if (colon != std::string::npos) {
+        std::string level = text.substr(colon + 1);
+        bool digits = !level.empty() && level.size() <= 2 &&
+                      std::all_of(level.begin(), level.end(), [](char c) { return c >= '0' && c <= '9'; });
+        int n = digits ? std::stoi(level) : -1;
+        if (n < lowest || n > highest) {
+            error = "--method " + name + " takes a level from " + std::to_string(lowest) + " to " +
+                    std::to_string(highest) + ", not " + level;
+            return false;
+        }
+        m.Level = n;
+    }
+    method = m;
+    return true;
+}
+
 bool WriteArchive(const std::vector<PACKENTRY> &entries, const std::string &path, int level, std::string &error)
+{
+    PACKMETHOD m;
+    m.Level = level;
+    return WriteArchive(entries, path, m, error);
+}
+
+bool WriteArchive(const std::vector<PACKENTRY> &entries, const std::string &path, const PACKMETHOD &method,
+                  std::string &error)
 {
     std::string temp = path + ".part";
     bool ok;
@@ -297,7 +387,7 @@ bool WriteArchive(const std::vector<PACKENTRY> &entries, const std::string &path
             error = temp + ": cannot be written";
             return false;
         }
-        ok = WriteEntries(entries, out.get(), level, error);
+        ok = WriteEntries(entries, out.get(), method, error);
         bool written = !ferror(out.get());
         if (fclose(out.release()) != 0)
             written = false;
