@@ -312,8 +312,9 @@ TEST_F(UnzipWin, SeveralThreadsWriteWhatOneThreadWrites)
         EXPECT_EQ(trees[0], trees[1]);
         size_t files = std::count_if(trees[1].begin(), trees[1].end(), [](const std::wstring &n) { return n.back() != L'\\'; });
         EXPECT_EQ(files, set == &damaged ? 120u : 240u);
-        if (set == &entries)
+        if (set == &entries) {
             EXPECT_NE(std::find(calls[1].begin(), calls[1].end(), "retry 39"), calls[1].end());
+        }
         RemoveTree(L"\\\\?\\" + W(dest + "0"));
         RemoveTree(L"\\\\?\\" + W(dest + "1"));
     }

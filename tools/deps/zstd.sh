@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds libzstd for the Windows target from Debian's source package (Debian ships no
 # mingw build of it): a static, single-threaded library without the legacy formats, each
-# function in a section of its own so that setup.exe keeps only the decoder it reaches.
+# function in a section of its own so that setup.exe keeps only the decoder it reaches,
+# built for size (-Os, the single-symbol Huffman and the short sequence decoder): the
+# decoder is what setup.exe's budget of a megabyte allows.
 # Installs libzstd.a and its headers below $DEPS_PREFIX; a stamp naming the source and
 # the options makes a second run a no-op. The native build uses Debian's libzstd-dev.
 set -euo pipefail
@@ -9,7 +11,7 @@ here=$(dirname "$0")
 . "$here/debsrc.sh"
 
 cc=i686-w64-mingw32-gcc-posix
-cflags="-O2 -ffunction-sections -fdata-sections -fno-asynchronous-unwind-tables"
+cflags="-Os -ffunction-sections -fdata-sections -fno-asynchronous-unwind-tables -DHUF_FORCE_DECOMPRESS_X1 -DZSTD_FORCE_DECOMPRESS_SEQUENCES_SHORT"
 options=(ZSTD_LEGACY_SUPPORT=0 ZSTD_NO_ASM=1 ZSTD_LIB_DEPRECATED=0 TARGET_SYSTEM=Windows_NT)
 
 src=$(debsrc_fetch libzstd)
