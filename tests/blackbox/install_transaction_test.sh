@@ -229,7 +229,7 @@ inst_next
 inst_page "Destination folder"
 bb_drive settext --pid "$BB_WINPID" "${FRAME[@]}" --id 201 --text "$LONGDIR" >/dev/null
 inst_next
-bb_drive wait-window --pid "$BB_WINPID" --class '#32770' --title-has Arvex >/dev/null
+bb_drive wait-window --pid "$BB_WINPID" --class '#32770' --title-has Sample >/dev/null
 bb_screenshot long-destination-box
 bb_assert_contains "$(bb_drive msgbox --pid "$BB_WINPID" --answer ok | tr -d '\r')" "The destination folder is too long" "long destination box"
 inst_page "Destination folder"

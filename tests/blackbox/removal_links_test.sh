@@ -269,7 +269,7 @@ CAPTION=(--class "#32770" --title "Sample Editor Uninstall")
 bb_drive wait-window "${CAPTION[@]}" --timeout 30000 click --id 10781 >/dev/null
 bb_drive click "${CAPTION[@]}" --id 222 click --id 10781 >/dev/null
 bb_assert_contains "$(bb_drive msgbox --pid "$BB_WINPID" --answer yes)" "will be deleted" "remove-all question"
-bb_assert_contains "$(bb_drive msgbox --pid "$BB_WINPID" --answer no)" "why you remove" "feedback question"
+bb_assert_contains "$(bb_drive msgbox --pid "$BB_WINPID" --answer no)" "why you are removing" "feedback question"
 bb_drive state "${CAPTION[@]}" --id 2 --expect "enabled=1" --timeout 30000 \
     state --id 202 --expect "visible=1" >/dev/null
 bb_screenshot wizard-done

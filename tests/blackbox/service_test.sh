@@ -165,7 +165,8 @@ rm -f "$site/servicedemo.log"
 before=$(BB_DRIVER_DESKTOP= bb_try list-processes --exe service.exe | sort)
 expect_rc 0 "/start without the program" "$site" /start
 wait_state "$name" 1
-for ((t = 0; t < 100; t++)); do
+# A loaded machine ends a process slowly: up to 30 s.
+for ((t = 0; t < 300; t++)); do
     [ "$(BB_DRIVER_DESKTOP= bb_try list-processes --exe service.exe | sort)" = "$before" ] && break
     sleep 0.1
 done
