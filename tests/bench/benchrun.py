@@ -4,8 +4,8 @@ order that rotates from round to round, each after its untimed preparation; the 
 gives the median, the spread (lowest and highest) and the median's ratio to the first
 contender.
 
-Usage: benchrun.py SPEC.json ROUNDS [TITLE]
-SPEC: [{"name": ..., "prepare": "shell", "run": "shell", "exit": 0, "size": bytes}, ...]
+Usage: benchrun.py CONTENDERS.json ROUNDS [TITLE]
+CONTENDERS: [{"name": ..., "prepare": "shell", "run": "shell", "exit": 0, "size": bytes}, ...]
 """
 import json
 import statistics
@@ -20,12 +20,12 @@ def sh(command):
 
 
 def main():
-    spec = json.load(open(sys.argv[1]))
+    contenders = json.load(open(sys.argv[1]))
     rounds = int(sys.argv[2])
     title = sys.argv[3] if len(sys.argv) > 3 else ''
-    times = {c['name']: [] for c in spec}
+    times = {c['name']: [] for c in contenders}
     for r in range(rounds):
-        order = spec[r % len(spec):] + spec[:r % len(spec)]
+        order = contenders[r % len(contenders):] + contenders[:r % len(contenders)]
         for c in order:
             if c.get('prepare') and sh(c['prepare']) != 0:
                 sys.exit('%s: its preparation failed' % c['name'])
@@ -35,13 +35,13 @@ def main():
             if rc != c.get('exit', 0):
                 sys.exit('%s: exit code %d, expected %d (%s)' % (c['name'], rc, c.get('exit', 0), c['run']))
             times[c['name']].append(took)
-    base = statistics.median(times[spec[0]['name']])
-    sized = any('size' in c for c in spec)
+    base = statistics.median(times[contenders[0]['name']])
+    sized = any('size' in c for c in contenders)
     if title:
         print('\n%s (%d interleaved rounds)\n' % (title, rounds))
-    print('| contender | median | lowest | highest | vs %s |%s' % (spec[0]['name'], ' shipped bytes |' if sized else ''))
+    print('| contender | median | lowest | highest | vs %s |%s' % (contenders[0]['name'], ' shipped bytes |' if sized else ''))
     print('|---|---|---|---|---|%s' % ('---|' if sized else ''))
-    for c in spec:
+    for c in contenders:
         t = times[c['name']]
         m = statistics.median(t)
         size = ' %s |' % format(c['size'], ',') if sized and 'size' in c else (' |' if sized else '')

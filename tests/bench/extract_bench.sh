@@ -49,7 +49,7 @@ check() {  # check COMMAND... : extracts into out and compares with the source f
     "$@" >/dev/null
     diff -r "$src" "$out" >/dev/null || { echo "$*: the files differ from $src" >&2; exit 1; }
 }
-spec() {  # spec SET PIN: the contenders as JSON
+contenders() {  # contenders SET PIN: the contenders as JSON
     local set=$1 pin=$2 prep="rm -rf '$out' && mkdir -p '$out'"
     /usr/bin/python3 - "$prep" <<PY
 import json, sys
@@ -72,8 +72,8 @@ for set in payload tiny; do
     for cores in 2 all; do
         pin=""
         [ "$cores" = all ] || pin="taskset -c 0-$((cores - 1))"
-        spec "$set" "$pin" >"$data/spec.json"
-        /usr/bin/python3 tests/bench/benchrun.py "$data/spec.json" "$RUNS" "Extracting $set, $cores cores of $(nproc)"
+        contenders "$set" "$pin" >"$data/contenders.json"
+        /usr/bin/python3 tests/bench/benchrun.py "$data/contenders.json" "$RUNS" "Extracting $set, $cores cores of $(nproc)"
     done
 done
 

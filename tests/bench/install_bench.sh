@@ -137,7 +137,7 @@ for n in zlib lzma solid; do
         { echo "NSIS $n: the installed files differ from the payload" >&2; exit 1; }
 done
 
-spec=$data/spec.json
+lineup=$data/contenders.json
 contenders() {  # contenders fresh|update
     local kind=$1 first=1 m folder
     echo "["
@@ -167,8 +167,8 @@ jq_escape() {
     /usr/bin/python3 -c 'import json,sys; print(json.dumps({"name": sys.argv[1], "prepare": sys.argv[2], "run": sys.argv[3], "size": int(sys.argv[4])}))' "$@"
 }
 echo "payload: $nfiles files, $(du -sb "$payload" | cut -f1) bytes; cores: $CORES of $(nproc); our shipped bytes: setup.fil, setup.cfg, setup.exe and its four language libraries"
-contenders fresh >"$spec"
-/usr/bin/python3 tests/bench/benchrun.py "$spec" "$RUNS" "Fresh installation under Wine, $CORES cores"
-contenders update >"$spec"
-/usr/bin/python3 tests/bench/benchrun.py "$spec" "$RUNS" "Update over an installed earlier version, $CORES cores"
+contenders fresh >"$lineup"
+/usr/bin/python3 tests/bench/benchrun.py "$lineup" "$RUNS" "Fresh installation under Wine, $CORES cores"
+contenders update >"$lineup"
+/usr/bin/python3 tests/bench/benchrun.py "$lineup" "$RUNS" "Update over an installed earlier version, $CORES cores"
 bash -c "$clean_ours; $clean_nsis"

@@ -42,11 +42,11 @@ pack() {
     inst_cfg AppVersion "$version"
     /usr/bin/python3 - "$SRC/setup.fil" "$@" <<'PY'
 import sys, zipfile
-out, specs = sys.argv[1], sys.argv[2:]
+out, entries = sys.argv[1], sys.argv[2:]
 damaged = []
 with zipfile.ZipFile(out, 'w', zipfile.ZIP_STORED) as z:
-    for spec in specs:
-        name, _, text = spec.partition('=')
+    for entry in entries:
+        name, _, text = entry.partition('=')
         if text == '@damaged':
             damaged.append(name)
             text = 'DAMAGED-ENTRY-DATA'

@@ -303,7 +303,7 @@ TEST(PackagerKeys, TableCompleteForTheReference)
 {
     for (CFGFILE file : {CFG_SETUP, CFG_ORDER, CFG_DISTRIBUTOR}) {
         std::set<std::string> names;
-        for (const KEYSPEC *k : KeysOf(file)) {
+        for (const KEYROW *k : KeysOf(file)) {
             EXPECT_TRUE(names.insert(Lower(k->Name)).second) << k->Name << " twice";
             EXPECT_GT(strlen(k->Meaning), 10u) << k->Name;
             EXPECT_GT(strlen(k->Default), 0u) << k->Name;

@@ -433,8 +433,8 @@ bool READER::SplitKey(CFGLINE &l)
             l.Base = l.Key.substr(0, l.Key.size() - suffix.size());
         }
     }
-    l.Spec = FindKey(how.File, l.Base, &l.ProductLine);
-    if (l.Spec || Known(l.Base))
+    l.Row = FindKey(how.File, l.Base, &l.ProductLine);
+    if (l.Row || Known(l.Base))
         return true;
     std::string nearest = NearestOf(l.Base, known);
     std::string s = "unknown key " + Quote(l.Key);
@@ -450,8 +450,8 @@ bool READER::SplitKey(CFGLINE &l)
 // so that no later check judges it again.
 bool READER::CheckValue(const CFGLINE &l)
 {
-    const KEYSPEC &k = *l.Spec;
-    const KINDSPEC &kind = KindOf(k.Kind);
+    const KEYROW &k = *l.Row;
+    const KINDROW &kind = KindOf(k.Kind);
     std::string name = l.Key + ": ";
     std::string escape = EscapeProblem(l.Raw, kind.HoldsPath);
     if (k.Kind == KIND_REGKEY && l.Raw.find('\\') != std::string::npos)
@@ -564,7 +564,7 @@ bool READER::CheckValue(const CFGLINE &l)
 
 void READER::CheckPresence()
 {
-    for (const KEYSPEC *k : KeysOf(how.File)) {
+    for (const KEYROW *k : KeysOf(how.File)) {
         if (!(k->Flags & (KEY_REQUIRED | KEY_EXPECTED)) || (k->Flags & KEY_NUMBERED))
             continue;
         if (!text.Of(k->Name).empty())
@@ -620,7 +620,7 @@ void READER::Run(const STRING &bytes)
         }
         if (!fits)
             continue;
-        if (l.Spec)
+        if (l.Row)
             l.Broken = !CheckValue(l);
         else if (!EscapeProblem(l.Raw, false).empty())
             Say(l.Number, true, l.Key + ": " + EscapeProblem(l.Raw, false));

@@ -22,7 +22,7 @@ struct CFGLINE {
     std::string Base;        // without its language suffix
     std::string Raw;         // the value as written
     std::string Value;       // the value as setup decodes it
-    const KEYSPEC *Spec = nullptr;
+    const KEYROW *Row = nullptr;
     int ProductLine = -1;    // numbered keys: 0 … 5
     bool Broken = false;     // reported already: setup would not read it as meant
 };

@@ -4,7 +4,7 @@
 
 namespace {
 
-const KINDSPEC KINDS[] = {
+const KINDROW KINDS[] = {
     {KIND_TEXT, "text", "an unknown escape (a \"\\\" before anything but \"\\\", 0, n, r, t, z or x and two hex digits) is an error", false},
     {KIND_NUMBER, "number", "digits only (an optional \"-\" first); the range where one is given", false},
     {KIND_CHOICE, "choice", "one of the values listed", false},
@@ -30,7 +30,7 @@ const KINDSPEC KINDS[] = {
 };
 
 // clang-format off
-const KEYSPEC KEYS[] = {
+const KEYROW KEYS[] = {
     // setup.cfg
     {CFG_SETUP, "AppName", KIND_TEXT, KEY_REQUIRED, "", "none",
      "The product's name. Setup shows it in window titles and messages and puts it in place of $PROGRAM and $PROG in every text. The name KIV also switches on the built-in product hook.",
@@ -208,28 +208,28 @@ std::string Code(const std::string &text)
 
 }  // namespace
 
-std::vector<const KEYSPEC *> KeysOf(CFGFILE file)
+std::vector<const KEYROW *> KeysOf(CFGFILE file)
 {
-    std::vector<const KEYSPEC *> out;
-    for (const KEYSPEC &k : KEYS)
+    std::vector<const KEYROW *> out;
+    for (const KEYROW &k : KEYS)
         if (k.File == file)
             out.push_back(&k);
     return out;
 }
 
-const KINDSPEC &KindOf(KEYKIND kind)
+const KINDROW &KindOf(KEYKIND kind)
 {
-    for (const KINDSPEC &k : KINDS)
+    for (const KINDROW &k : KINDS)
         if (k.Kind == kind)
             return k;
     return KINDS[0];
 }
 
-const KEYSPEC *FindKey(CFGFILE file, const std::string &name, int *line)
+const KEYROW *FindKey(CFGFILE file, const std::string &name, int *line)
 {
     if (line)
         *line = -1;
-    for (const KEYSPEC &k : KEYS) {
+    for (const KEYROW &k : KEYS) {
         if (k.File != file)
             continue;
         if (!(k.Flags & KEY_NUMBERED)) {
@@ -250,7 +250,7 @@ const KEYSPEC *FindKey(CFGFILE file, const std::string &name, int *line)
 std::vector<std::string> KeyNames(CFGFILE file)
 {
     std::vector<std::string> out;
-    for (const KEYSPEC *k : KeysOf(file)) {
+    for (const KEYROW *k : KeysOf(file)) {
         if (k->Flags & KEY_NUMBERED)
             for (char n = '0'; n <= '5'; n++)
                 out.push_back(k->Name + std::string(1, n));
@@ -268,8 +268,8 @@ const char *FileTitle(CFGFILE file)
 std::string KeyReference(CFGFILE file)
 {
     std::string out;
-    for (const KEYSPEC *k : KeysOf(file)) {
-        const KINDSPEC &kind = KindOf(k->Kind);
+    for (const KEYROW *k : KeysOf(file)) {
+        const KINDROW &kind = KindOf(k->Kind);
         std::string name = k->Flags & KEY_NUMBERED ? std::string(k->Name) + "0` … `" + k->Name + "5" : k->Name;
         out += "### `" + name + "`\n\n";
         out += Md(k->Meaning) + "\n\n";

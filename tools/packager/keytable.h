@@ -38,7 +38,7 @@ enum KEYFLAGS {
     KEY_NOT_SHIPPED = 8,  // customer data: a warning when a maker ships it filled in
 };
 
-struct KEYSPEC {
+struct KEYROW {
     CFGFILE File;
     const char *Name;
     KEYKIND Kind;
@@ -50,7 +50,7 @@ struct KEYSPEC {
     const char *Checks;    // checks of this key beyond its kind's (the code names them too)
 };
 
-struct KINDSPEC {
+struct KINDROW {
     KEYKIND Kind;
     const char *Name;      // as the reference shows it
     const char *Checks;    // what the packager checks of every value of this kind
@@ -58,12 +58,12 @@ struct KINDSPEC {
 };
 
 // The rows of one file, in the order of its reference page.
-std::vector<const KEYSPEC *> KeysOf(CFGFILE file);
-const KINDSPEC &KindOf(KEYKIND kind);
+std::vector<const KEYROW *> KeysOf(CFGFILE file);
+const KINDROW &KindOf(KEYKIND kind);
 
 // The row of a key (numbered keys by their number: "Price3"), or nullptr. line: the
 // product line of a numbered key, -1 otherwise.
-const KEYSPEC *FindKey(CFGFILE file, const std::string &name, int *line = nullptr);
+const KEYROW *FindKey(CFGFILE file, const std::string &name, int *line = nullptr);
 
 // Every key name of the file, numbered keys spelt out (for suggestions).
 std::vector<std::string> KeyNames(CFGFILE file);
