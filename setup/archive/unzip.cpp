@@ -232,10 +232,16 @@ bool ZIPARCHIVE::ReadAt(uint64_t offset, void *buffer, size_t size) const
 
 bool ZIPARCHIVE::Open(const char *path, std::string &error)
 {
+    // The whole file is the one part.
+    return OpenPart(fopen(path, "rb"), 0, UINT64_MAX, path, error);
+}
+
+bool ZIPARCHIVE::OpenPart(FILE *part, uint64_t offset, uint64_t size, const char *name, std::string &error)
+{
     Close();
-    file = fopen(path, "rb");
+    file = part;
     if (!file) {
-        error = std::string("The archive ") + Quoted(path) + " cannot be opened.";
+        error = std::string("The archive ") + Quoted(name) + " cannot be opened.";
         return false;
     }
     // Our reads are large; the stream's own buffer would only add a copy.
@@ -247,42 +253,13 @@ bool ZIPARCHIVE::Open(const char *path, std::string &error)
     bool sized = fseeko(file, 0, SEEK_END) == 0;
     int64_t end = sized ? int64_t(ftello(file)) : -1;
 #endif
-    if (end < 0) {
-        Close();
-        error = std::string("The archive ") + Quoted(path) + " cannot be read.";
-        return false;
-    }
-    archivesize = uint64_t(end);
-    if (!Parse(error)) {
-        Close();
-        return false;
-    }
-    return true;
-}
-
-bool ZIPARCHIVE::OpenPart(FILE *part, uint64_t offset, uint64_t size, const char *name, std::string &error)
-{
-    Close();
-    file = part;
-    if (!file) {
-        error = std::string("The archive ") + Quoted(name) + " cannot be opened.";
-        return false;
-    }
-    setvbuf(file, nullptr, _IONBF, 0);
-#ifdef _WIN32
-    bool sized = _fseeki64(file, 0, SEEK_END) == 0;
-    int64_t end = sized ? _ftelli64(file) : -1;
-#else
-    bool sized = fseeko(file, 0, SEEK_END) == 0;
-    int64_t end = sized ? int64_t(ftello(file)) : -1;
-#endif
-    if (end < 0 || offset > uint64_t(end) || size > uint64_t(end) - offset) {
+    if (end < 0 || offset > uint64_t(end) || (size != UINT64_MAX && size > uint64_t(end) - offset)) {
         Close();
         error = std::string("The archive ") + Quoted(name) + " cannot be read.";
         return false;
     }
     base = offset;
-    archivesize = size;
+    archivesize = size == UINT64_MAX ? uint64_t(end) - offset : size;
     if (!Parse(error)) {
         Close();
         return false;

@@ -76,7 +76,8 @@ public:
     bool Open(const char *path, std::string &error);
     bool OpenMemory(const void *data, size_t size, std::string &error);
     // The archive that fills size bytes from offset of an open file, which it owns from
-    // now on (null: the file could not be opened). name is for messages.
+    // now on (null: the file could not be opened; UINT64_MAX: up to its end). name is for
+    // messages.
     bool OpenPart(FILE *part, uint64_t offset, uint64_t size, const char *name, std::string &error);
     void Close();
 
