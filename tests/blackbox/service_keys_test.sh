@@ -36,15 +36,6 @@ site() {
     expect_rc 0 "/install of $n" "$dir" /install
 }
 
-log_has() {
-    local t
-    for ((t = 0; t < 30; t++)); do
-        cat "$1"/LOGIT_*.log 2>/dev/null | tr -d '\r' | grep -q -- "$2" && return 0
-        sleep 0.1
-    done
-    bb_fail "the logs in $1 lack '$2'"
-}
-
 # record DIR FILE LINE: waits until the demo's record holds LINE.
 record() {
     local t

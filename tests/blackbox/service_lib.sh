@@ -119,3 +119,14 @@ cleanup_services() {
         quiet wine taskkill /f /pid "$pid" || true
     done
 }
+
+# log_has DIR TEXT: some log in DIR has TEXT; a process that is ending may still be
+# writing, so it is given a few seconds.
+log_has() {
+    local t
+    for ((t = 0; t < 30; t++)); do
+        cat "$1"/LOGIT_*.log 2>/dev/null | tr -d '\r' | grep -q -- "$2" && return 0
+        sleep 0.1
+    done
+    bb_fail "the logs in $1 lack '$2': $(cat "$1"/LOGIT_*.log 2>/dev/null | tr -d '\r' | grep -v TestArg | tail -20)"
+}

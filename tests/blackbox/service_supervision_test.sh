@@ -27,17 +27,6 @@ site() {
     expect_rc 0 "/install of $n" "$dir" /install
 }
 
-# log_has DIR TEXT: some log in DIR has TEXT; a process that is ending may still be
-# writing, so it is given a few seconds.
-log_has() {
-    local t
-    for ((t = 0; t < 30; t++)); do
-        cat "$1"/LOGIT_*.log 2>/dev/null | tr -d '\r' | grep -q -- "$2" && return 0
-        sleep 0.1
-    done
-    bb_fail "the logs in $1 lack '$2': $(cat "$1"/LOGIT_*.log 2>/dev/null | tr -d '\r' | grep -v TestArg | tail -20)"
-}
-
 ticks() { sed -n "s/^$2 tick=//p" "$1/servicedemo.log" | tr -d '\r'; }
 
 # ---------------------------------------------------------------- restarts
