@@ -34,3 +34,15 @@ debsrc_fetch() {
     [ -n "$dir" ] || { echo "debsrc: no source of $name" >&2; return 1; }
     echo "$dir"
 }
+
+#   debsrc_built NAME WANT LIBRARY   status 0 when NAME was built as WANT says (the
+#                                    source and the options) and LIBRARY is there
+#   debsrc_mark NAME WANT            records that NAME is now built as WANT says
+debsrc_built() {
+    local stamp="$DEPS_PREFIX/.stamp-$1"
+    [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$2" ] && [ -f "$DEPS_PREFIX/lib/$3" ]
+}
+
+debsrc_mark() {
+    echo "$2" >"$DEPS_PREFIX/.stamp-$1"
+}

@@ -28,9 +28,8 @@ cflags="-Os -ffunction-sections -fno-asynchronous-unwind-tables"
 unlisted=(chacha20 blake2 ecc ecc-curves ecc-misc ecc-ecdh ecc-ecdsa ecc-eddsa ecc-gost ecc-sm2)
 
 src=$(debsrc_fetch libgcrypt20)
-stamp="$DEPS_PREFIX/.stamp-libgcrypt"
 want="$(basename "$src") ${options[*]} $cflags ${unlisted[*]}"
-if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$want" ] && [ -f "$DEPS_PREFIX/lib/libgcrypt.a" ]; then
+if debsrc_built libgcrypt "$want" libgcrypt.a; then
     exit 0
 fi
 
@@ -56,4 +55,4 @@ mkdir -p "$DEPS_PREFIX"
 make -C src install-libLTLIBRARIES install-nodist_includeHEADERS >>make.log 2>&1 ||
     { tail -n 40 make.log >&2; exit 1; }
 rm -f "$DEPS_PREFIX/lib/libgcrypt.la"
-echo "$want" >"$stamp"
+debsrc_mark libgcrypt "$want"

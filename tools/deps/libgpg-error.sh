@@ -16,9 +16,8 @@ options=(
 cflags="-Os -ffunction-sections -fno-asynchronous-unwind-tables"
 
 src=$(debsrc_fetch libgpg-error)
-stamp="$DEPS_PREFIX/.stamp-libgpg-error"
 want="$(basename "$src") ${options[*]} $cflags"
-if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$want" ] && [ -f "$DEPS_PREFIX/lib/libgpg-error.a" ]; then
+if debsrc_built libgpg-error "$want" libgpg-error.a; then
     exit 0
 fi
 
@@ -34,4 +33,4 @@ make -C src install >>make.log 2>&1 || { tail -n 40 make.log >&2; exit 1; }
 rm -f "$DEPS_PREFIX/lib/libgpg-error.la"
 # libgcrypt, built next, must see this build and not an older one.
 rm -f "$DEPS_PREFIX/.stamp-libgcrypt"
-echo "$want" >"$stamp"
+debsrc_mark libgpg-error "$want"

@@ -15,9 +15,8 @@ cflags="-Os -ffunction-sections -fdata-sections -fno-asynchronous-unwind-tables 
 options=(ZSTD_LEGACY_SUPPORT=0 ZSTD_NO_ASM=1 ZSTD_LIB_DEPRECATED=0 TARGET_SYSTEM=Windows_NT)
 
 src=$(debsrc_fetch libzstd)
-stamp="$DEPS_PREFIX/.stamp-zstd"
 want="$(basename "$src") $cc ${options[*]} $cflags"
-if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$want" ] && [ -f "$DEPS_PREFIX/lib/libzstd.a" ]; then
+if debsrc_built zstd "$want" libzstd.a; then
     exit 0
 fi
 
@@ -30,4 +29,4 @@ make -C "$build/lib" -j"$(nproc)" libzstd.a-nomt CC="$cc" AR=i686-w64-mingw32-ar
 mkdir -p "$DEPS_PREFIX/lib" "$DEPS_PREFIX/include"
 install -m 644 "$build/lib/libzstd.a" "$DEPS_PREFIX/lib/libzstd.a"
 install -m 644 "$build/lib/zstd.h" "$build/lib/zstd_errors.h" "$build/lib/zdict.h" "$DEPS_PREFIX/include/"
-echo "$want" >"$stamp"
+debsrc_mark zstd "$want"
