@@ -5,17 +5,16 @@
 
 #include <string>
 
+#include "corvid/base/codepage.h"
 #include "setup/archive/payload.h"
 
 namespace PAYLOAD {
 
 FILE *OpenPartFile(const PART &part)
 {
-    int n = MultiByteToWideChar(CP_UTF8, 0, part.File.c_str(), -1, nullptr, 0);
-    if (n <= 0)
+    std::wstring wide = WideText(part.File, CODEPAGE_UTF8);
+    if (wide.empty())
         return nullptr;
-    std::wstring wide(size_t(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, part.File.c_str(), -1, &wide[0], n);
     // Nobody may change the bytes that were checked while they are read.
     return _wfsopen(wide.c_str(), L"rb", _SH_DENYWR);
 }

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "corvid/base/arvex.h"
+#include "corvid/base/codepage.h"
 #include "corvid/base/languages.h"
 #include "corvid/frame/app.h"
 #include "setup/archive/payload.h"
@@ -31,12 +32,7 @@ public:
         LARGE_INTEGER s;
         if (handle != INVALID_HANDLE_VALUE && GetFileSizeEx(handle, &s))
             size = uint64_t(s.QuadPart);
-        int m = WideCharToMultiByte(CP_UTF8, 0, path, -1, nullptr, 0, nullptr, nullptr);
-        if (m > 0) {
-            utf8.assign(size_t(m), '\0');
-            WideCharToMultiByte(CP_UTF8, 0, path, -1, &utf8[0], m, nullptr, nullptr);
-            utf8.resize(size_t(m - 1));
-        }
+        utf8 = NarrowText(path, n, CODEPAGE_UTF8);
     }
     ~OWNFILE()
     {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "corvid/base/arvex.h"
+#include "corvid/base/codepage.h"
 #include "corvid/os/osys.h"
 #include "setup/core/installinfo.h"
 
@@ -33,24 +34,9 @@ STRING QueryText(HKEY root, const char *key, const char *name)
     return value;
 }
 
-std::wstring Wide(const char *text, UINT codepage)
-{
-    int n = text && *text ? MultiByteToWideChar(codepage, 0, text, -1, NULL, 0) : 0;
-    std::wstring out(n > 1 ? (size_t)n : 1, L'\0');
-    if (n > 1)
-        MultiByteToWideChar(codepage, 0, text, -1, &out[0], n);
-    out.resize(n > 1 ? (size_t)n - 1 : 0);
-    return out;
-}
+std::wstring Wide(const char *text, CODEPAGE codepage) { return WideText(text, text ? strlen(text) : 0, codepage); }
 
-STRING Utf8(const std::wstring &text)
-{
-    int n = text.empty() ? 0 : WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, NULL, 0, NULL, NULL);
-    std::vector<char> out(n > 0 ? (size_t)n : 1, 0);
-    if (n > 0)
-        WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, out.data(), n, NULL, NULL);
-    return STRING(out.data());
-}
+STRING Utf8(const std::wstring &text) { return STRING(NarrowText(text, CODEPAGE_UTF8).c_str()); }
 
 // TRUE when the ANSI code page holds text exactly, without a default or best-fit
 // character standing in.
@@ -66,7 +52,7 @@ bool AnsiHolds(const std::wstring &text)
 // The fields of a UTF-8 "|" list that the ANSI code page holds.
 std::wstring AnsiFields(const char *list)
 {
-    std::wstring all = Wide(list, CP_UTF8), out;
+    std::wstring all = Wide(list, CODEPAGE_UTF8), out;
     size_t start = 0;
     while (start <= all.size()) {
         size_t end = all.find(L'|', start);
@@ -89,7 +75,7 @@ STRING QueryUtf8(HKEY root, const char *key, const char *name)
     HKEY hk = NULL;
     if (RegOpenKeyExA(root, key, 0, KEY_READ | Place().View, &hk) != ERROR_SUCCESS)
         return value;
-    std::wstring wname = Wide(name, CP_ACP);
+    std::wstring wname = Wide(name, CODEPAGE_ANSI);
     DWORD type = 0, size = 0;
     if (RegQueryValueExW(hk, wname.c_str(), NULL, &type, NULL, &size) == ERROR_SUCCESS &&
         (type == REG_SZ || type == REG_EXPAND_SZ)) {
@@ -135,7 +121,7 @@ public:
     }
     BOOL Wide(const char *name, const std::wstring &text)
     {
-        std::wstring wname = REGISTRATION::Wide(name, CP_ACP);
+        std::wstring wname = REGISTRATION::Wide(name, CODEPAGE_ANSI);
         LONG rc = RegSetValueExW(key, wname.c_str(), 0, REG_SZ, (const BYTE *)text.c_str(),
                                  (DWORD)((text.size() + 1) * sizeof(wchar_t)));
         LogPrintfLevel(2, "REGISTRATION: %s=%s, error=%08x\n", name, Utf8(text).Buffer, (unsigned)rc);
@@ -146,7 +132,7 @@ public:
         if (v.IsNumber)
             return Number(v.Name, v.Number);
         switch (v.Form) {
-        case FORM_UTF8: return Wide(v.Name, REGISTRATION::Wide(v.Text.Buffer, CP_UTF8));
+        case FORM_UTF8: return Wide(v.Name, REGISTRATION::Wide(v.Text.Buffer, CODEPAGE_UTF8));
         case FORM_ANSILIST: return Wide(v.Name, AnsiFields(v.Text.Buffer));
         default: return Text(v.Name, v.Text.Buffer);
         }

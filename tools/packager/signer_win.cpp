@@ -2,17 +2,11 @@
 
 #include <windows.h>
 
+#include "corvid/base/codepage.h"
+
 namespace {
 
-std::wstring Wide(const std::string &utf8)
-{
-    int n = MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, nullptr, 0);
-    std::wstring w(size_t(n > 0 ? n : 1), L'\0');
-    if (n > 0)
-        MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, &w[0], n);
-    w.resize(w.size() - 1);
-    return w;
-}
+std::wstring Wide(const std::string &utf8) { return WideText(utf8, CODEPAGE_UTF8); }
 
 // One argument as the C runtime's command-line parser reads it back.
 std::wstring Quoted(const std::wstring &arg)
