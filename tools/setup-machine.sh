@@ -19,7 +19,7 @@ packages=(
     build-essential cmake ninja-build pkg-config git dpkg-dev bzip2
     g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-w64-i686-dev
     libz-mingw-w64-dev
-    zlib1g-dev libzstd-dev libgcrypt20-dev libssl-dev
+    zlib1g-dev libzstd-dev zstd libgcrypt20-dev libssl-dev
     googletest libbenchmark-dev
     clang-14 libclang-rt-14-dev
     wine wine32:i386 wine64
